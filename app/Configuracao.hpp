@@ -1,9 +1,11 @@
-// The settings file "arquivo.ini" beside the program: database settings and
-// the last scale make and folder. Reading never creates the file; saving
-// touches only the two keys of "cargabalanca".
+// The settings file "arquivo.ini": database settings and the last scale make
+// and folder. Beside the program when its folder is writable; installed, the
+// user's file over the system's. Reading never creates a file; saving touches
+// only the two keys of "cargabalanca".
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace loja {
 
@@ -16,17 +18,38 @@ struct TConfiguracao {
     std::string Caminho;                // [cargabalanca] caminho
 };
 
-// "arquivo.ini" in the folder of the running executable.
-std::string CaminhoArquivoIni();
+// Which files hold the settings.
+struct TArquivosConfiguracao {
+    // Consulted key by key in this order; the first file that holds a key
+    // gives its value, the defaults come after the last.
+    std::vector<std::string> Leitura;
+    // Where the window writes its choices; empty when the user has no home
+    // folder to keep them in.
+    std::string Gravacao;
 
-// The settings of `caminho`, with the defaults for what is missing (the
-// whole file included). An unreadable file gives an error with its path.
+    // One file, read and written: a portable copy's, or one named by the user.
+    static TArquivosConfiguracao Unico(const std::string& caminho);
+};
+
+// The files of the running program: "arquivo.ini" beside it when its folder
+// is writable, else $XDG_CONFIG_HOME/orbitra-cargabal/arquivo.ini over the
+// system file of the installation.
+TArquivosConfiguracao ArquivosConfiguracao();
+
+// The settings, with the defaults for what no file holds (missing files
+// included). A file that exists but cannot be read gives an error with its
+// path, so that nothing is saved over a file whose content was never seen.
+TConfiguracao LeConfiguracao(const TArquivosConfiguracao& arquivos);
 TConfiguracao LeConfiguracao(const std::string& caminho);
 
-// Writes "modelo" and "caminho" of "cargabalanca", creating the file when
-// missing and keeping every other section, key and comment. The file is
-// replaced atomically, so a failure leaves the previous one intact.
+// Writes "modelo" and "caminho" of "cargabalanca" into `caminho`, creating
+// the file and its folder when missing and keeping every other section, key,
+// comment and the file's permissions. The file is replaced atomically, so a
+// failure leaves the previous one intact.
 void GravaConfiguracaoCarga(const std::string& caminho, const std::string& modelo,
                             const std::string& pasta);
+
+// Names the files for a message: the ones that exist, else the first.
+std::string DescreveArquivos(const TArquivosConfiguracao& arquivos);
 
 } // namespace loja

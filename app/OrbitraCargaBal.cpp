@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
 
     auto dm = std::make_unique<loja::TDM1>();
     loja::TDialogosQt dialogos;
-    loja::TFCargaBalanca janela(*dm, loja::CaminhoArquivoIni(), dialogos);
+    loja::TFCargaBalanca janela(*dm, loja::ArquivosConfiguracao(), dialogos);
     janela.show();
     return QApplication::exec();
 }

@@ -72,8 +72,9 @@ public:
 
 } // namespace
 
-TFCargaBalanca::TFCargaBalanca(TDM1& dm, std::string arquivoIni, IDialogos& dialogos, QWidget* pai)
-    : QMainWindow(pai, Qt::Tool), FDm(dm), FArquivoIni(std::move(arquivoIni)), FDialogos(dialogos) {
+TFCargaBalanca::TFCargaBalanca(TDM1& dm, TArquivosConfiguracao arquivos, IDialogos& dialogos,
+                               QWidget* pai)
+    : QMainWindow(pai, Qt::Tool), FDm(dm), FArquivos(std::move(arquivos)), FDialogos(dialogos) {
     setObjectName(QStringLiteral("FCargaBalanca"));
     setWindowTitle(QStringLiteral("Orbitra Exporta Balança Versão 12"));
     QFont fonte(QStringLiteral("MS Sans Serif"));
@@ -201,7 +202,7 @@ bool TFCargaBalanca::eventFilter(QObject* objeto, QEvent* evento) {
 
 void TFCargaBalanca::ConectarBanco() {
     try {
-        const TConfiguracao cfg = LeConfiguracao(FArquivoIni);
+        const TConfiguracao cfg = LeConfiguracao(FArquivos);
         TConexao& conexao = FDm.ZConnection1;
         conexao.SetConnected(false);
         conexao.Server = cfg.Host;
@@ -246,7 +247,7 @@ void TFCargaBalanca::BitBtn1Click() {
 
 void TFCargaBalanca::GravaIni() {
     try {
-        GravaConfiguracaoCarga(FArquivoIni, Utf8(ComboBox1->currentText()),
+        GravaConfiguracaoCarga(FArquivos.Gravacao, Utf8(ComboBox1->currentText()),
                                Utf8(edtDiretorio->text()));
     } catch (const std::exception& e) {
         FDialogos.Mensagem(this, QString::fromUtf8(e.what()));

@@ -2,6 +2,7 @@
 // export command, and the settings kept in "arquivo.ini".
 #pragma once
 
+#include "app/Configuracao.hpp"
 #include "app/Dialogos.hpp"
 #include "app/UDM1.hpp"
 #include "cargabal/ZADeCargaBal.hpp"
@@ -24,9 +25,10 @@ namespace loja {
 class TFCargaBalanca : public QMainWindow {
     Q_OBJECT
 public:
-    // `arquivoIni` is the settings file; `dialogos` shows messages and the
+    // `arquivos` are the settings files; `dialogos` shows messages and the
     // folder chooser.
-    TFCargaBalanca(TDM1& dm, std::string arquivoIni, IDialogos& dialogos, QWidget* pai = nullptr);
+    TFCargaBalanca(TDM1& dm, TArquivosConfiguracao arquivos, IDialogos& dialogos,
+                   QWidget* pai = nullptr);
     ~TFCargaBalanca() override;
 
     cargabal::TZADeCargaBal& ZADeCargaBal1() { return FZADeCargaBal1; }
@@ -50,7 +52,7 @@ private:
                                  const QPixmap& figura, int esquerda);
 
     TDM1& FDm;
-    std::string FArquivoIni;
+    TArquivosConfiguracao FArquivos;
     IDialogos& FDialogos;
     cargabal::TZADeCargaBal FZADeCargaBal1;
 

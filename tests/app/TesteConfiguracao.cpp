@@ -71,11 +71,85 @@ TEST(Configuracao, GravarCriaOArquivoComAsDuasChaves) {
     EXPECT_EQ(LeArquivo(ini), "[cargabalanca]\nmodelo=\ncaminho=\n");
 }
 
-TEST(Configuracao, FalhaAoGravarNomeiaOArquivo) {
+// The user's file over the system's, key by key; the defaults after both.
+TEST(Configuracao, ArquivoDoUsuarioSobrepoeODoSistemaChavePorChave) {
     PastaTemporaria pasta;
-    const std::string ini = pasta / "nao-existe/arquivo.ini";
-    EXPECT_THAT([&] { GravaConfiguracaoCarga(ini, "Filizola", "/x"); },
-                ::testing::ThrowsMessage<std::runtime_error>(::testing::HasSubstr(ini)));
+    const std::string usuario = pasta / "usuario.ini";
+    const std::string sistema = pasta / "sistema.ini";
+    testes::EscreveArquivo(sistema, "[bd]\nhost=10.0.0.5\nnome=loja\n[dadosbanco]\nlogin=caixa\n"
+                                    "[cargabalanca]\nmodelo=Urano\n");
+    testes::EscreveArquivo(usuario, "[BD]\nNome=filial\n[cargabalanca]\ncaminho=\n");
+    const loja::TArquivosConfiguracao arquivos{{usuario, sistema}, usuario};
+    const auto c = LeConfiguracao(arquivos);
+    EXPECT_EQ(c.Host, "10.0.0.5");      // system
+    EXPECT_EQ(c.Nome, "filial");        // user over system
+    EXPECT_EQ(c.Login, "caixa");        // system
+    EXPECT_EQ(c.Senha, "K82PUDWEXN47"); // neither: default
+    EXPECT_EQ(c.Modelo, "Urano");
+    EXPECT_EQ(c.Caminho, ""); // present and empty in the user's file: that value
+
+    // Without the user's file the system's alone applies; without both, the defaults.
+    std::filesystem::remove(usuario);
+    EXPECT_EQ(LeConfiguracao(arquivos).Nome, "loja");
+    std::filesystem::remove(sistema);
+    EXPECT_EQ(LeConfiguracao(arquivos).Nome, "orbitra");
+    EXPECT_FALSE(std::filesystem::exists(usuario));
+}
+
+// Installed, the first export creates the user's folder (private, as for any
+// folder made on the user's behalf) and file, and never touches the system's.
+TEST(Configuracao, GravarCriaAPastaDoUsuario) {
+    PastaTemporaria pasta;
+    const std::string usuario = pasta / "config/orbitra-cargabal/arquivo.ini";
+    GravaConfiguracaoCarga(usuario, "Toledo", "/srv/balança");
+    EXPECT_EQ(LeArquivo(usuario), "[cargabalanca]\nmodelo=Toledo\ncaminho=/srv/balança\n");
+    for (const char* criada : {"config", "config/orbitra-cargabal"}) {
+        EXPECT_EQ(std::filesystem::status(pasta / criada).permissions() &
+                      std::filesystem::perms::all,
+                  std::filesystem::perms::owner_all)
+            << criada;
+    }
+}
+
+// A file an administrator made private (it may hold the password) stays
+// private after an export rewrites it.
+TEST(Configuracao, GravarMantemAsPermissoesDoArquivo) {
+    PastaTemporaria pasta;
+    const std::string ini = pasta / "arquivo.ini";
+    testes::EscreveArquivo(ini, "[dadosbanco]\nsenha=segredo\n");
+    std::filesystem::permissions(ini, std::filesystem::perms::owner_read |
+                                          std::filesystem::perms::owner_write);
+    GravaConfiguracaoCarga(ini, "Filizola", "/x");
+    EXPECT_EQ(std::filesystem::status(ini).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(LeConfiguracao(ini).Senha, "segredo");
+}
+
+// The messages name the file and give the reason in Portuguese, whatever the
+// locale (the tests run in C.UTF-8, where the C library speaks English).
+TEST(Configuracao, FalhasNomeiamOArquivoEOMotivoEmPortugues) {
+    PastaTemporaria pasta;
+    testes::EscreveArquivo(pasta / "arquivo", "");
+    const std::string dentroDeArquivo = pasta / "arquivo/orbitra-cargabal/arquivo.ini";
+    EXPECT_THAT([&] { GravaConfiguracaoCarga(dentroDeArquivo, "Filizola", "/x"); },
+                ::testing::ThrowsMessage<std::runtime_error>(
+                    ::testing::StrEq("Não foi possível gravar o arquivo de configuração \"" +
+                                     dentroDeArquivo + "\": não é um diretório")));
+
+    std::filesystem::create_directory(pasta / "pasta.ini");
+    const std::string sistema = pasta / "pasta.ini";
+    const loja::TArquivosConfiguracao arquivos{{pasta / "usuario.ini", sistema},
+                                               pasta / "usuario.ini"};
+    EXPECT_THAT(
+        [&] { LeConfiguracao(arquivos); },
+        ::testing::ThrowsMessage<std::runtime_error>(::testing::StrEq(
+            "Não foi possível ler o arquivo de configuração \"" + sistema + "\": é um diretório")));
+    // Nothing is saved over a file that could not be read.
+    EXPECT_THROW(GravaConfiguracaoCarga(sistema, "Filizola", "/x"), std::runtime_error);
+    EXPECT_TRUE(std::filesystem::is_directory(sistema));
+
+    EXPECT_THAT([&] { GravaConfiguracaoCarga("", "Filizola", "/x"); },
+                ::testing::ThrowsMessage<std::runtime_error>(::testing::HasSubstr("HOME")));
 }
 
 } // namespace

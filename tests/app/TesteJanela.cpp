@@ -81,7 +81,8 @@ protected:
         if (ini) {
             testes::EscreveArquivo(FIni, *ini);
         }
-        FJanela = std::make_unique<TFCargaBalanca>(FDm, FIni, FDialogos);
+        FJanela = std::make_unique<TFCargaBalanca>(FDm, loja::TArquivosConfiguracao::Unico(FIni),
+                                                   FDialogos);
         FJanela->show();
         return *FJanela;
     }
