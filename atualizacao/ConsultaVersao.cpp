@@ -34,18 +34,25 @@ std::string UrlDaConsulta(CURL* c, std::string servidor, const std::string& proj
 
 } // namespace
 
+std::string LeServidorAtualizacao(const std::vector<std::filesystem::path>& arquivosIni) {
+    for (const auto& arquivo : arquivosIni) {
+        CSimpleIniA ini(false, false, false);
+        if (ini.LoadFile(arquivo.c_str()) < 0) {
+            continue;
+        }
+        const char* valor = ini.GetValue("atualizacao", "servidor", nullptr);
+        const std::string servidor = valor != nullptr ? valor : "";
+        // A blank value counts as none, so the next file or the default applies.
+        const auto inicio = servidor.find_first_not_of(" \t");
+        if (inicio != std::string::npos) {
+            return servidor.substr(inicio, servidor.find_last_not_of(" \t") - inicio + 1);
+        }
+    }
+    return ServidorAtualizacaoPadrao;
+}
+
 std::string LeServidorAtualizacao(const std::filesystem::path& pastaPrograma) {
-    CSimpleIniA ini(false, false, false);
-    if (ini.LoadFile((pastaPrograma / "arquivo.ini").c_str()) < 0) {
-        return ServidorAtualizacaoPadrao;
-    }
-    const char* valor = ini.GetValue("atualizacao", "servidor", nullptr);
-    std::string servidor = valor != nullptr ? valor : "";
-    const auto inicio = servidor.find_first_not_of(" \t");
-    if (inicio == std::string::npos) {
-        return ServidorAtualizacaoPadrao;
-    }
-    return servidor.substr(inicio, servidor.find_last_not_of(" \t") - inicio + 1);
+    return LeServidorAtualizacao(std::vector{pastaPrograma / "arquivo.ini"});
 }
 
 std::unique_ptr<TPrograma> ConsultarVersao(const std::string& projeto,

@@ -7,13 +7,17 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace atualizacao {
 
 inline constexpr char ServidorAtualizacaoPadrao[] = "http://localhost:8084";
 
-// The service address: "arquivo.ini" of the program's folder, section
-// "atualizacao", key "servidor"; the default when absent. Never written.
+// The service address: section "atualizacao", key "servidor" of the first
+// settings file that gives it a value; the default when none does. Never
+// written.
+std::string LeServidorAtualizacao(const std::vector<std::filesystem::path>& arquivosIni);
+// The same from "arquivo.ini" of the given folder alone.
 std::string LeServidorAtualizacao(const std::filesystem::path& pastaPrograma);
 
 // GET <servidor>/getversao?projeto=<projeto> with basic authentication.

@@ -8,20 +8,41 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace atualizacao {
 
 class IPastaPrograma {
 public:
     virtual ~IPastaPrograma() = default;
+    // Where the updater lies, is downloaded and unpacked.
     virtual std::filesystem::path PastaPrograma() const = 0;
+    // The settings files that may name the version service, consulted key by
+    // key in this order.
+    virtual std::vector<std::filesystem::path> ArquivosConfiguracao() const {
+        return {PastaPrograma() / "arquivo.ini"};
+    }
 };
 
-// The folder of the running executable (/proc/self/exe).
-class TPastaDoExecutavel final : public IPastaPrograma {
+// The folder the running program uses for the updater: its own when the user
+// can write it (a portable copy), else $XDG_DATA_HOME/orbitra-cargabal; the
+// settings files are the program's (beside it, or the user's over the
+// system's).
+class TPastaDoAtualizador final : public IPastaPrograma {
 public:
+    // What is given replaces what the program would find: `pasta` the
+    // folder, `ini` the one settings file to read.
+    explicit TPastaDoAtualizador(std::optional<std::filesystem::path> pasta = std::nullopt,
+                                 std::optional<std::filesystem::path> ini = std::nullopt);
+    // Raises when there is no folder: installed, and no home folder known.
     std::filesystem::path PastaPrograma() const override;
+    std::vector<std::filesystem::path> ArquivosConfiguracao() const override;
+
+private:
+    std::filesystem::path FPasta;
+    std::vector<std::filesystem::path> FArquivos;
 };
 
 class IThreadUI {

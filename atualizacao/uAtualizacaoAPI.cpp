@@ -76,7 +76,7 @@ std::vector<fs::path> TAtualizacaoAPI::ArquivosDaPasta() const {
 }
 
 void TAtualizacaoAPI::VerificarAtualizacao() {
-    FServidor = LeServidorAtualizacao(FPlataforma.Pasta.PastaPrograma());
+    FServidor = LeServidorAtualizacao(FPlataforma.Pasta.ArquivosConfiguracao());
     Verificar(false);
 }
 
@@ -115,7 +115,7 @@ void TAtualizacaoAPI::BaixarAtualizador(const std::string& endereco) {
     std::string url = endereco;
     if (url.empty()) {
         if (FServidor.empty()) {
-            FServidor = LeServidorAtualizacao(FPlataforma.Pasta.PastaPrograma());
+            FServidor = LeServidorAtualizacao(FPlataforma.Pasta.ArquivosConfiguracao());
         }
         const auto programa = ConsultarVersao(ProdutoAtualizador, FServidor);
         if (programa) {

@@ -10,7 +10,7 @@ namespace atualizacao::qt {
 TAtualizacaoQt::TAtualizacaoQt(QObject* dono, const IPastaPrograma* pasta) : QObject(dono) {
     setObjectName(QStringLiteral("AtualizacaoAPI"));
     FApi = std::make_unique<TAtualizacaoAPI>(
-        TPlataformaAtualizacao{pasta != nullptr ? *pasta : FPastaExecutavel, FThreadUI, FShell,
+        TPlataformaAtualizacao{pasta != nullptr ? *pasta : FPastaAtualizador, FThreadUI, FShell,
                                [] { return std::make_unique<TFStatusAtualizacaoAPI>(); }});
     // Windows must go while the application still runs, and workers still
     // waiting for the UI thread must be let go before they are joined.

@@ -15,7 +15,7 @@ namespace atualizacao::qt {
 class TAtualizacaoQt final : public QObject {
     Q_OBJECT
 public:
-    // `pasta` is the program's folder; by default the executable's.
+    // `pasta` is the updater's folder; by default the one the program uses.
     explicit TAtualizacaoQt(QObject* dono, const IPastaPrograma* pasta = nullptr);
     ~TAtualizacaoQt() override;
 
@@ -26,7 +26,7 @@ public:
 private:
     void Libera();
 
-    TPastaDoExecutavel FPastaExecutavel;
+    TPastaDoAtualizador FPastaAtualizador;
     TThreadUIQt FThreadUI;
     TShellQt FShell;
     std::unique_ptr<TAtualizacaoAPI> FApi;
