@@ -20,7 +20,9 @@ void AjudaExportar(std::ostream& out) {
     out << "Uso: cargabal exportar [--ini ARQUIVO] [--modelo MODELO] [--destino PASTA] "
            "[--preco-futuro]\n\n"
            "Exporta os produtos do banco para os arquivos de carga, como o botão Exportar.\n"
-           "  --ini ARQUIVO    configuração a usar (padrão: arquivo.ini ao lado do programa)\n"
+           "  --ini ARQUIVO    o único arquivo de configuração a ler (padrão: arquivo.ini ao\n"
+           "                   lado do programa ou, instalado, o do usuário em\n"
+           "                   ~/.config/orbitra-cargabal e o do sistema)\n"
            "  --modelo MODELO  marca da janela (Filizola, Toledo, Urano) ou nome de modelo\n"
            "                   (veja \"cargabal modelos\"); padrão: \"modelo\" do arquivo.ini\n"
            "  --destino PASTA  pasta dos arquivos; padrão: \"caminho\" do arquivo.ini\n"
@@ -87,16 +89,16 @@ int ComandoExportar(const Argumentos& args) {
         AjudaExportar(std::cout);
         return SaidaSucesso;
     }
-    std::string ini = loja::CaminhoArquivoIni();
+    loja::TArquivosConfiguracao arquivos = loja::ArquivosConfiguracao();
     if (opcoes->Ini) {
-        ini = *opcoes->Ini;
+        arquivos = loja::TArquivosConfiguracao::Unico(*opcoes->Ini);
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(ini, ec)) {
-            std::cerr << "Arquivo de configuração não encontrado: \"" << ini << "\"\n";
+        if (!std::filesystem::is_regular_file(*opcoes->Ini, ec)) {
+            std::cerr << "Arquivo de configuração não encontrado: \"" << *opcoes->Ini << "\"\n";
             return SaidaUso;
         }
     }
-    const loja::TConfiguracao cfg = loja::LeConfiguracao(ini);
+    const loja::TConfiguracao cfg = loja::LeConfiguracao(arquivos);
 
     // Without --modelo the window's rule applies: the saved make is matched
     // without regard to case, and anything else keeps Filizola.
@@ -112,7 +114,8 @@ int ComandoExportar(const Argumentos& args) {
     } else if (auto marca = loja::MarcaSemCaixa(cfg.Modelo)) {
         modelo = *loja::ModeloDaMarca(*marca);
     } else {
-        std::cerr << "Aviso: o modelo \"" << cfg.Modelo << "\" de " << ini
+        std::cerr << "Aviso: o modelo \"" << cfg.Modelo << "\" de "
+                  << loja::DescreveArquivos(arquivos)
                   << " não é uma marca da janela; usando Filizola.\n";
     }
 
