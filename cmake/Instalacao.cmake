@@ -1,8 +1,9 @@
 # Install layout and the Debian package.
 #
-# The programs live together in one program folder, because the window keeps
-# "arquivo.ini" beside its executable and the updater works in that folder;
-# bin/ holds links to them.
+# The programs live together in one program folder, <prefix>/lib/orbitra-cargabal,
+# with links in bin/. Installed there by root, the programs find the system
+# settings file from that folder: /etc/orbitra-cargabal for the /usr prefix,
+# <prefix>/etc/orbitra-cargabal for any other (comum/Locais.cpp, same rule).
 include(GNUInstallDirs)
 set(ORBITRA_PASTA_PROGRAMA "lib/orbitra-cargabal")
 
@@ -24,6 +25,20 @@ foreach(programa IN LISTS ORBITRA_LINKS)
   ")
 endforeach()
 
+# The system settings file, every key commented with its default. The prefix
+# is the one of the install run (cmake --install --prefix, or the package's
+# /usr under its staging DESTDIR), not the one configured.
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(etc /etc)
+  else()
+    set(etc \"\${CMAKE_INSTALL_PREFIX}/etc\")
+  endif()
+  file(INSTALL \"${PROJECT_SOURCE_DIR}/packaging/arquivo.ini\"
+       DESTINATION \"\${etc}/orbitra-cargabal\"
+       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+")
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orbitra-cargabal)
 set(CPACK_PACKAGE_VENDOR "Orbitra")
@@ -36,4 +51,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Opening the updater goes through the desktop's default handler.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# An administrator's edits of the system settings survive upgrades.
+file(WRITE ${PROJECT_BINARY_DIR}/debian/conffiles "/etc/orbitra-cargabal/arquivo.ini\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/conffiles)
 include(CPack)

@@ -14,6 +14,8 @@ raiz="$tmp/raiz/usr"
 [ -x "$raiz/lib/orbitra-cargabal/cargabal" ] || falha "cargabal não foi instalado"
 [ "$(readlink "$raiz/bin/cargabal")" = ../lib/orbitra-cargabal/cargabal ] ||
   falha "bin/cargabal não aponta para a pasta do programa"
+[ -f "$tmp/raiz/etc/orbitra-cargabal/arquivo.ini" ] ||
+  falha "o arquivo de configuração do sistema não foi para /etc"
 modelos=$("$raiz/bin/cargabal" modelos) || falha "cargabal instalado não roda"
 grep -q "^modFilizola" <<<"$modelos" || falha "cargabal modelos"
 if [ "$com_janela" = ON ]; then
@@ -40,4 +42,8 @@ for p in "${esperados[@]}"; do
 done
 conteudo=$(dpkg-deb -c "$deb")
 grep -q './usr/lib/orbitra-cargabal/cargabal' <<<"$conteudo" || falha "conteúdo do pacote"
+grep -q ' ./etc/orbitra-cargabal/arquivo.ini$' <<<"$conteudo" ||
+  falha "o pacote não traz /etc/orbitra-cargabal/arquivo.ini"
+[ "$(dpkg-deb -I "$deb" conffiles)" = /etc/orbitra-cargabal/arquivo.ini ] ||
+  falha "/etc/orbitra-cargabal/arquivo.ini não é um arquivo de configuração do pacote"
 echo "1 passed, 0 failed"
