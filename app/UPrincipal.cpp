@@ -266,7 +266,11 @@ void TFCargaBalanca::BitBtn2Click() {
 }
 
 void TFCargaBalanca::DownloadAtualizador1Click() {
-    atualizacao::qt::AtualizacaoDaAplicacao().VerificarAtualizacao(this);
+    auto& atualizacao = atualizacao::qt::AtualizacaoDaAplicacao();
+    // Disabled while a run goes on; a click already queued does nothing then.
+    connect(&atualizacao, &atualizacao::qt::TAtualizacaoQt::Disponivel, DownloadAtualizador1,
+            &QAction::setEnabled, Qt::UniqueConnection);
+    atualizacao.VerificarAtualizacao(this);
 }
 
 } // namespace loja

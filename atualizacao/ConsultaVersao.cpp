@@ -57,12 +57,16 @@ std::string LeServidorAtualizacao(const std::filesystem::path& pastaPrograma) {
 
 std::unique_ptr<TPrograma> ConsultarVersao(const std::string& projeto,
                                            const std::string& servidor) {
+    return ConsultarVersaoDetalhada(projeto, servidor).Programa;
+}
+
+TRespostaVersao ConsultarVersaoDetalhada(const std::string& projeto, const std::string& servidor) {
+    TRespostaVersao r;
     if (projeto.empty()) {
-        return nullptr;
+        return r;
     }
-    std::unique_ptr<TPrograma> programa;
     try {
-        auto c = curl::NovoEasy("");
+        auto c = curl::NovoEasy("", curl::SegundosSemRespostaConsulta);
         const std::string url = UrlDaConsulta(c.get(), servidor, projeto);
         std::string corpo;
         curl_easy_setopt(c.get(), CURLOPT_URL, url.c_str());
@@ -71,18 +75,30 @@ std::unique_ptr<TPrograma> ConsultarVersao(const std::string& projeto,
         curl_easy_setopt(c.get(), CURLOPT_PASSWORD, "qetprun");
         curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, AcrescentaCorpo);
         curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &corpo);
-        long status = 0;
-        if (curl_easy_perform(c.get()) != CURLE_OK ||
-            curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
-            status != 200 || corpo.empty()) {
-            return nullptr;
+        if (const CURLcode e = curl_easy_perform(c.get()); e != CURLE_OK) {
+            r.Falha = "não respondeu (" + curl::Erro(e) + ")";
+            return r;
         }
-        programa = std::make_unique<TPrograma>();
-        programa->SetAsJson(corpo);
+        long status = 0;
+        curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &status);
+        if (status != 200) {
+            r.Falha = "respondeu " + std::to_string(status);
+            return r;
+        }
+        if (corpo.empty()) {
+            r.Falha = "respondeu sem conteúdo";
+            return r;
+        }
+        r.Programa = std::make_unique<TPrograma>();
+        r.Programa->SetAsJson(corpo);
+    } catch (const std::exception& e) {
+        // The caller only learns whether there is an answer, and why not.
+        if (!r.Programa) {
+            r.Falha = std::string("não respondeu (") + e.what() + ")";
+        }
     } catch (...) {
-        // The caller only learns whether there is an answer.
     }
-    return programa;
+    return r;
 }
 
 } // namespace atualizacao

@@ -26,4 +26,15 @@ std::string LeServidorAtualizacao(const std::filesystem::path& pastaPrograma);
 // it was filled.
 std::unique_ptr<TPrograma> ConsultarVersao(const std::string& projeto, const std::string& servidor);
 
+// The query, telling why there is no record, for a message that says what
+// really happened.
+struct TRespostaVersao {
+    std::unique_ptr<TPrograma> Programa;
+    // Completes "o serviço de atualização (...) ": "respondeu 500", "não
+    // respondeu (tempo esgotado sem resposta)"; empty when there is a record
+    // or the name was empty.
+    std::string Falha;
+};
+TRespostaVersao ConsultarVersaoDetalhada(const std::string& projeto, const std::string& servidor);
+
 } // namespace atualizacao

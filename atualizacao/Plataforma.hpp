@@ -52,13 +52,19 @@ public:
     virtual void Enfileira(std::function<void()> chamada) = 0;
     // Runs `chamada` on the user-interface thread and returns when it has.
     virtual void ExecutaEEspera(std::function<void()> chamada) = 0;
+    // Runs `trabalho` on a thread of its own and returns when it has ended,
+    // while the user-interface thread goes on with its events, so that a
+    // window keeps painting during a slow request. What `trabalho` raises is
+    // raised here. Events run meanwhile may call into the updater again.
+    virtual void Aguarda(const std::function<void()>& trabalho) = 0;
 };
 
 class IShell {
 public:
     virtual ~IShell() = default;
-    // Opens the file with the desktop's default handler; does not wait.
-    virtual void Abre(const std::filesystem::path& arquivo) = 0;
+    // Opens the file with the desktop's default handler without waiting for
+    // the program; returns why no program took the file, empty when one did.
+    virtual std::string Abre(const std::filesystem::path& arquivo) = 0;
     // Tells the user something the update command could not do.
     virtual void Avisa(const std::string& mensagem) = 0;
 };

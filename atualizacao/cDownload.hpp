@@ -1,9 +1,12 @@
 // Downloads one file over HTTP into a folder below the program's folder
 // without blocking the user interface: a short size query on the caller's
-// thread, then the body straight into the file on a worker thread, with
+// thread, then the body into a temporary file on a worker thread, with
 // start, progress and end events delivered on the user-interface thread.
+// Only a complete answer with status 200 is kept; anything else leaves the
+// folder as it was.
 #pragma once
 
+#include "atualizacao/Limites.hpp"
 #include "atualizacao/Plataforma.hpp"
 
 #include <atomic>
@@ -40,8 +43,9 @@ public:
     TCDownload& operator=(const TCDownload&) = delete;
 
     // Starts a download and returns once the body is on its way. Raises for a
-    // bad address, a failed size query or a file that cannot be created, and
-    // when a transfer of this component is still running.
+    // bad address, a failed size query, a size above TamanhoMaximo or a file
+    // that cannot be created, and when a transfer of this component is still
+    // running. The size query waits through IThreadUI::Aguarda.
     void Baixar(const std::string& url);
     // Asks the running transfer to stop; it then ends with Cancelado true.
     void Stop();
@@ -54,8 +58,21 @@ public:
     // Queued to the user-interface thread, so that a window waiting for the
     // end can be closed and the user told.
     void OnFalhaDownload(TEventoFalhaDownload e) { FOnFalhaDownload = std::move(e); }
-    // Full path of the file of the current (or last) download.
+
+    std::int64_t TamanhoMaximo() const { return FTamanhoMaximo; }
+    void TamanhoMaximo(std::int64_t v) { FTamanhoMaximo = v; }
+    // When set, a finished download stays under its temporary name, which
+    // the end event passes on, so that the caller can check it before
+    // anything else in the folder changes; the caller then removes it.
+    // Otherwise it replaces the file named after the address.
+    bool MantemTemporario() const { return FMantemTemporario; }
+    void MantemTemporario(bool v) { FMantemTemporario = v; }
+
+    // Full path of the file named after the address of the current (or last)
+    // download.
     const std::string& ArquivoAtual() const { return LFileName; }
+    // The HTTP status of the last answer; 0 before one.
+    long StatusHttp() const { return FStatusHttp; }
     bool EmAndamento() const { return FEmAndamento; }
 
     // The file name an address stands for: the text after the last "/", or
@@ -63,18 +80,17 @@ public:
     static std::string NomeArquivoDaUrl(const std::string& url);
     // The folder downloads go to, created when missing.
     std::filesystem::path PastaDestino() const;
-    // Deletes the file when it exists; a failed deletion surfaces when the
-    // file is created again.
-    static bool ApagarArquivo(const std::filesystem::path& arquivo);
 
 private:
     struct FechaArquivo {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
 
-    void Transfere(const std::string& url);
+    void Transfere();
     void ReceiveDataEvent(std::int64_t lidos);
     void DoEndDownload(const std::string& falha, long status);
+    // Why the transfer failed, or empty; closes the file either way.
+    std::string FechaDownload(const std::string& falhaHttp);
     static std::size_t EscreveCorpo(char* dados, std::size_t tamanho, std::size_t n, void* eu);
     static int InfoTransferencia(void* eu, std::int64_t, std::int64_t, std::int64_t, std::int64_t);
 
@@ -83,7 +99,14 @@ private:
     TRelogio FRelogio;
     std::uint32_t FGlobalStart = 0;
     std::unique_ptr<std::FILE, FechaArquivo> FDownloadStream;
+    std::string FTemporario;
+    std::string FUrl;
     std::int64_t FRecebidos = 0;
+    std::int64_t FTamanhoMaximo = TamanhoMaximoDownload;
+    bool FMantemTemporario = false;
+    bool FPassouDoLimite = false;
+    int FErroGravacao = 0;
+    std::atomic<long> FStatusHttp{0};
     std::atomic<bool> FCancelar{false};
     std::atomic<bool> FEmAndamento{false};
     std::thread FTrabalho;

@@ -11,6 +11,9 @@ std::string TextoVelocidade(std::int32_t Velocidade) {
 TDMAtualizacaoAPI::TDMAtualizacaoAPI(TAtualizacaoAPI& dono, const IPastaPrograma& pasta,
                                      IThreadUI& threadUI)
     : CDownload1(pasta, threadUI), FDono(dono) {
+    // The archive is checked under its temporary name before anything in
+    // the folder changes.
+    CDownload1.MantemTemporario(true);
     CDownload1.OnIniciaDownload(
         [this](const std::string& n, std::int32_t t) { CDownload1IniciaDownload(n, t); });
     CDownload1.OnRecebeDados(
@@ -24,7 +27,7 @@ void TDMAtualizacaoAPI::CDownload1IniciaDownload(const std::string&, std::int32_
     if (auto* status = FDono.FStatusAtualizacaoAPI()) {
         status->DefinePosicao(0);
         status->DefineMaximo(TamanhoTotal);
-        status->Mostra();
+        FDono.MostraStatus();
     }
 }
 
@@ -36,23 +39,21 @@ void TDMAtualizacaoAPI::CDownload1RecebeDados(std::int32_t Velocidade, std::int6
     }
 }
 
-void TDMAtualizacaoAPI::CDownload1TerminarDownload(bool, bool, const std::string& ArquivoBaixado) {
+void TDMAtualizacaoAPI::CDownload1TerminarDownload(bool Cancelado, bool,
+                                                   const std::string& ArquivoBaixado) {
     if (auto* status = FDono.FStatusAtualizacaoAPI()) {
-        status->Fecha();
+        status->DefineTexto("Conferindo o arquivo baixado...");
     }
     // Runs inside the hand-over the worker waits for: nothing may escape.
     try {
-        FDono.ConcluirDownload(ArquivoBaixado);
+        FDono.ConcluirDownload(ArquivoBaixado, Cancelado);
     } catch (const std::exception& e) {
-        FDono.Shell().Avisa(e.what());
+        FDono.FalhaDownload(e.what());
     }
 }
 
 void TDMAtualizacaoAPI::CDownload1FalhaDownload(const std::string& Mensagem) {
-    if (auto* status = FDono.FStatusAtualizacaoAPI()) {
-        status->Fecha();
-    }
-    FDono.Shell().Avisa(Mensagem);
+    FDono.FalhaDownload(Mensagem);
 }
 
 } // namespace atualizacao

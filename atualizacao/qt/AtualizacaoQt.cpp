@@ -12,6 +12,7 @@ TAtualizacaoQt::TAtualizacaoQt(QObject* dono, const IPastaPrograma* pasta) : QOb
     FApi = std::make_unique<TAtualizacaoAPI>(
         TPlataformaAtualizacao{pasta != nullptr ? *pasta : FPastaAtualizador, FThreadUI, FShell,
                                [] { return std::make_unique<TFStatusAtualizacaoAPI>(); }});
+    FApi->OnAndamento([this](bool emAndamento) { emit Disponivel(!emAndamento); });
     // Windows must go while the application still runs, and workers still
     // waiting for the UI thread must be let go before they are joined.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TAtualizacaoQt::Libera);

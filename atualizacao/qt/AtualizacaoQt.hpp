@@ -20,15 +20,20 @@ public:
     ~TAtualizacaoQt() override;
 
     // Runs VerificarAtualizacao; an error that stops it is shown over `janela`.
+    // While a run goes on, a further call does nothing.
     void VerificarAtualizacao(QWidget* janela);
     TAtualizacaoAPI* Api() const { return FApi.get(); }
+
+signals:
+    // False while a run goes on, so that the menu command can be disabled.
+    void Disponivel(bool disponivel);
 
 private:
     void Libera();
 
     TPastaDoAtualizador FPastaAtualizador;
     TThreadUIQt FThreadUI;
-    TShellQt FShell;
+    TShellQt FShell{FThreadUI};
     std::unique_ptr<TAtualizacaoAPI> FApi;
 };
 

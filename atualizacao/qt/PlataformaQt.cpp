@@ -1,12 +1,17 @@
 #include "atualizacao/qt/PlataformaQt.hpp"
 
+#include "atualizacao/AbreArquivo.hpp"
+
 #include <QApplication>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QThread>
 #include <QUrl>
 #include <chrono>
+#include <exception>
 #include <future>
+#include <thread>
 
 namespace atualizacao::qt {
 
@@ -55,8 +60,41 @@ void TThreadUIQt::ExecutaEEspera(std::function<void()> chamada) {
     }
 }
 
-void TShellQt::Abre(const std::filesystem::path& arquivo) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(arquivo.string())));
+void TThreadUIQt::Aguarda(const std::function<void()>& trabalho) {
+    QEventLoop laco;
+    std::exception_ptr erro;
+    std::atomic<bool> feito{false};
+    std::thread executor([&] {
+        try {
+            trabalho();
+        } catch (...) {
+            erro = std::current_exception();
+        }
+        feito = true;
+        // Posted to the loop's object: delivered once the loop runs, so the
+        // end cannot be missed before exec starts.
+        QMetaObject::invokeMethod(
+            &laco, [&laco] { laco.quit(); }, Qt::QueuedConnection);
+    });
+    if (!feito) {
+        laco.exec();
+    }
+    // The application closing also ends nested loops; the work still ends first.
+    executor.join();
+    QCoreApplication::removePostedEvents(&laco);
+    if (erro) {
+        std::rethrow_exception(erro);
+    }
+}
+
+std::string TShellQt::Abre(const std::filesystem::path& arquivo) {
+    TAbertura abertura{};
+    FThreadUI.Aguarda([&] { abertura = AbreComXdgOpen(arquivo); });
+    if (abertura.Situacao == TAbertura::TSituacao::SemXdgOpen &&
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(arquivo.string())))) {
+        return {};
+    }
+    return abertura.Motivo;
 }
 
 void TShellQt::Avisa(const std::string& mensagem) {

@@ -18,6 +18,8 @@ public:
     ~TThreadUIQt() override;
     void Enfileira(std::function<void()> chamada) override;
     void ExecutaEEspera(std::function<void()> chamada) override;
+    // Runs a nested event loop until `trabalho` ends on its thread.
+    void Aguarda(const std::function<void()>& trabalho) override;
     void Encerra();
 
 private:
@@ -25,10 +27,18 @@ private:
     std::shared_ptr<std::atomic<bool>> FEncerrado = std::make_shared<std::atomic<bool>>(false);
 };
 
+// Opens through xdg-open, whose status tells when no program takes the file
+// (the desktop's "open" only tells whether xdg-open started); without
+// xdg-open, through QDesktopServices. Waits for the answer through
+// `threadUI`, so the window keeps painting.
 class TShellQt final : public IShell {
 public:
-    void Abre(const std::filesystem::path& arquivo) override;
+    explicit TShellQt(IThreadUI& threadUI) : FThreadUI(threadUI) {}
+    std::string Abre(const std::filesystem::path& arquivo) override;
     void Avisa(const std::string& mensagem) override;
+
+private:
+    IThreadUI& FThreadUI;
 };
 
 } // namespace atualizacao::qt

@@ -8,6 +8,7 @@
 #include "comum/PastaTemporaria.hpp"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <unistd.h>
 
 using namespace atualizacao;
@@ -27,6 +28,16 @@ struct TStatusGravado : IStatusAtualizacao {
     std::int32_t Posicao = -99;
     std::string Texto;
 };
+
+// Every entry of a folder, hidden ones included, with the bytes of each file.
+std::map<std::string, std::string> Fotografia(const fs::path& pasta) {
+    std::map<std::string, std::string> foto;
+    for (const auto& e : fs::recursive_directory_iterator(pasta)) {
+        foto[e.path().lexically_relative(pasta).string()] =
+            e.is_directory() ? "<pasta>" : testes::LeArquivo(e.path());
+    }
+    return foto;
+}
 
 class AtualizacaoAPITest : public ::testing::Test {
 protected:
@@ -70,15 +81,10 @@ protected:
         testes::CriaZip(Servidor->Raiz() / "arquivos" / "atualizador.zip", entradas);
     }
 
-    // Runs the menu command and the UI thread until it has launched, told
-    // the user something, or has nothing left running or queued.
+    // Runs the menu command and the UI thread until the run has ended.
     void Executa() {
         Api.VerificarAtualizacao();
-        ASSERT_TRUE(Fila.Processa([&] {
-            return !Shell.Abertos.empty() || !Shell.Avisos.empty() ||
-                   Api.DMAtualizacaoAPI() == nullptr ||
-                   (!Api.DMAtualizacaoAPI()->CDownload1.EmAndamento() && Fila.Vazia());
-        }));
+        ASSERT_TRUE(Fila.Processa([&] { return !Api.EmAndamento(); }));
     }
     int Downloads() const {
         const std::string r = Servidor->Registro();
@@ -181,6 +187,10 @@ TEST_F(AtualizacaoAPITest, ServiceUnreachableLaunchesThePresentCopy) {
     Executa();
     EXPECT_EQ(Shell.Abertos, Lancado("Atualizador.exe"));
     EXPECT_EQ(Api.DMAtualizacaoAPI(), nullptr);
+    EXPECT_EQ(Api.Desfecho(), TAtualizacaoAPI::TDesfecho::CopiaNaoConferida);
+    EXPECT_EQ(Api.FalhaDoServico(), "o serviço de atualização (http://127.0.0.1:9) não respondeu "
+                                    "(a conexão com o servidor foi recusada ou o servidor está "
+                                    "inacessível)");
 }
 
 TEST_F(AtualizacaoAPITest, NoCopyAndNoServiceEndsWithAClearMessage) {
@@ -195,7 +205,17 @@ TEST_F(AtualizacaoAPITest, NoCopyAndNoServiceEndsWithAClearMessage) {
             << e.what();
     }
     EXPECT_TRUE(Shell.Abertos.empty());
-    // An answer without an address is told apart.
+    // An error status is told as such, and an answer without an address too.
+    testes::EscreveArquivo(Programa / "arquivo.ini",
+                           "[atualizacao]\nservidor=" + Servidor->Url("/erro/500") + "\n");
+    try {
+        Api.VerificarAtualizacao();
+        ADD_FAILURE() << "esperava erro";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("/erro/500) respondeu 500. Verifique"),
+                  std::string::npos)
+            << e.what();
+    }
     testes::EscreveArquivo(Programa / "arquivo.ini",
                            "[atualizacao]\nservidor=" + Servidor->Url() + "\n");
     testes::EscreveArquivo(Servidor->Raiz() / "versoes" / "OrbitraAtualizacao.json",
@@ -217,56 +237,107 @@ TEST_F(AtualizacaoAPITest, OneCommandDownloadsAtMostOnce) {
     EXPECT_EQ(Janelas.size(), 1u);
 }
 
-TEST_F(AtualizacaoAPITest, FailedDownloadRetiresButDoesNotRepeat) {
-    Servico(4, "/arquivos/sumiu.zip");
-    Copia("v3.exe", "Atualizador.exe");
-    Executa();
-    EXPECT_TRUE(Shell.Abertos.empty());
-    ASSERT_EQ(Shell.Avisos.size(), 1u);
-    EXPECT_NE(Shell.Avisos[0].find("nenhuma cópia"), std::string::npos) << Shell.Avisos[0];
-    EXPECT_EQ(Pasta(), (std::vector<std::string>{"Atualizador.exe_OrbitraAtualizacao_3",
-                                                 "arquivo.ini", "sumiu.zip"}));
+// Whatever goes wrong with the download, the folder stays byte for byte as it
+// was, the user is told what happened, and the status window is closed.
+TEST_F(AtualizacaoAPITest, FailedOrRefusedDownloadLeavesTheFolderAsItWas) {
+    struct Caso {
+        const char* Nome;
+        std::string Url; // where the service points; empty: the good address
+        std::vector<testes::TEntradaZip> Zip;
+        std::string Mensagem;
+        bool Levanta = false; // raised by the command instead of told
+    };
+    const auto v4 = Modelo("v4.exe");
+    const Caso casos[] = {
+        {"404", "/arquivos/sumiu.zip", {}, "de \"URL\": o servidor respondeu 404."},
+        {"cortado", "/cai/50000", {}, "\"URL\" falhou: a transferência foi interrompida"},
+        {"entrada saindo da pasta",
+         "",
+         {{"Atualizador.exe", v4}, {"../evil.txt", "x"}},
+         "de \"URL\" foi recusado: a entrada \"../evil.txt\" sairia da pasta do programa."},
+        {"sem o atualizador",
+         "",
+         {{"leia.txt", "x"}, {"Alheio.exe", Modelo("alheio.exe")}},
+         "foi recusado: o arquivo zip não contém o atualizador"},
+        {"10 GiB anunciados",
+         "/anuncia/10737418240/a.zip",
+         {},
+         "o servidor anuncia 10240 MiB, acima do limite de 512 MiB",
+         true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.Nome);
+        testes::PastaTemporaria programa;
+        testes::TPastaFixa pasta{programa.Caminho()};
+        testes::TShellGravado shell;
+        std::vector<std::string> log;
+        TAtualizacaoAPI api{
+            {pasta, Fila, shell, [&] { return std::make_unique<TStatusGravado>(log); }}};
+        testes::EscreveArquivo(programa / "arquivo.ini",
+                               "[atualizacao]\nservidor=" + Servidor->Url() + "\n");
+        testes::EscreveArquivo(programa / "Atualizador.exe", Modelo("v3.exe"));
+        fs::create_directory(programa.Caminho() / "dados");
+        testes::EscreveArquivo(programa / "dados/config.txt", "x=1");
+        Servico(4, c.Url.empty() ? "/arquivos/atualizador.zip" : c.Url);
+        if (!c.Zip.empty()) {
+            Arquivo(c.Zip);
+        }
+        const auto antes = Fotografia(programa.Caminho());
+        std::string mensagem;
+        try {
+            api.VerificarAtualizacao();
+            ASSERT_TRUE(Fila.Processa([&] { return !api.EmAndamento(); }));
+            ASSERT_EQ(shell.Avisos.size(), 1u);
+            mensagem = shell.Avisos[0];
+        } catch (const std::runtime_error& e) {
+            mensagem = e.what();
+        }
+        EXPECT_EQ(c.Levanta, shell.Avisos.empty());
+        const std::string url = Servidor->Url(c.Url.empty() ? "/arquivos/atualizador.zip" : c.Url);
+        std::string esperada = c.Mensagem;
+        if (const auto p = esperada.find("URL"); p != std::string::npos) {
+            esperada.replace(p, 3, url);
+        }
+        EXPECT_NE(mensagem.find(esperada), std::string::npos) << mensagem;
+        if (!c.Levanta) {
+            EXPECT_TRUE(mensagem.ends_with("A pasta do programa não foi alterada.")) << mensagem;
+        }
+        EXPECT_EQ(Fotografia(programa.Caminho()), antes);
+        EXPECT_TRUE(shell.Abertos.empty());
+        EXPECT_FALSE(api.EmAndamento());
+        EXPECT_EQ(api.Desfecho(), TAtualizacaoAPI::TDesfecho::Falhou);
+        EXPECT_TRUE(log.empty() || log.back() == "fecha") << "the status window stayed open";
+    }
 }
 
-TEST_F(AtualizacaoAPITest, HostileArchiveIsRefusedAndKept) {
-    Arquivo({{"Atualizador.exe", Modelo("v4.exe")}, {"../fora.exe", "x"}});
+// The desktop has no program for the updater: the user is told which file
+// it is; the copy is current all the same.
+TEST_F(AtualizacaoAPITest, LaunchFailureNamesTheFile) {
+    Copia("v4.exe", "Atualizador.exe");
+    Shell.FalhaAoAbrir = "nenhum programa da área de trabalho abre este tipo de arquivo";
     Executa();
-    EXPECT_TRUE(Shell.Abertos.empty());
+    EXPECT_EQ(Shell.Abertos, Lancado("Atualizador.exe"));
     ASSERT_EQ(Shell.Avisos.size(), 1u);
-    EXPECT_NE(Shell.Avisos[0].find("\"../fora.exe\" sairia da pasta"), std::string::npos)
-        << Shell.Avisos[0];
-    EXPECT_EQ(Pasta(), (std::vector<std::string>{"arquivo.ini", "atualizador.zip"}));
-    EXPECT_FALSE(fs::exists(Programa.Caminho().parent_path() / "fora.exe"));
+    EXPECT_EQ(Shell.Avisos[0], "O atualizador está atualizado em \"" +
+                                   (Programa / "Atualizador.exe") +
+                                   "\", mas não foi possível abri-lo: nenhum programa da área de "
+                                   "trabalho abre este tipo de arquivo.");
+    EXPECT_EQ(Api.Desfecho(), TAtualizacaoAPI::TDesfecho::CopiaAtual);
+    EXPECT_GE(Fila.Aguardas(), 1); // the version query let the window paint
 }
 
-TEST_F(AtualizacaoAPITest, DroppedDownloadClosesTheWindowAndTellsTheUser) {
-    Servico(4, "/cai/50000");
-    Executa();
-    ASSERT_EQ(Shell.Avisos.size(), 1u);
-    EXPECT_NE(Shell.Avisos[0].find("falhou"), std::string::npos) << Shell.Avisos[0];
-    EXPECT_EQ(LogStatus, (std::vector<std::string>{"maximo 50000", "mostra", "fecha"}));
-    EXPECT_TRUE(Shell.Abertos.empty());
-}
-
-// The program folder will not take the download (here a folder holds the
-// archive's name, as a file locked by another program would): the command
-// reports why, and the present copy stays as it was, not retired.
-TEST_F(AtualizacaoAPITest, LockedDownloadTargetKeepsThePresentCopy) {
+// The download goes under a temporary name, so a folder or a stale file
+// named like the archive neither blocks the update nor is touched by it.
+TEST_F(AtualizacaoAPITest, AnythingNamedLikeTheArchiveIsLeftAlone) {
     Copia("v3.exe", "Atualizador.exe");
     fs::create_directories(Programa / "atualizador.zip/ocupado");
-    try {
-        Api.VerificarAtualizacao();
-        ADD_FAILURE() << "expected the download to be refused";
-    } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find("atualizador.zip"), std::string::npos) << e.what();
-    }
-    Fila.Processa([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_EQ(testes::LeArquivo(Programa / "Atualizador.exe"), Modelo("v3.exe"));
+    Executa();
+    EXPECT_EQ(Shell.Abertos, Lancado("Atualizador.exe"));
+    EXPECT_TRUE(Shell.Avisos.empty());
     EXPECT_EQ(Pasta(),
-              (std::vector<std::string>{"Atualizador.exe", "arquivo.ini", "atualizador.zip"}));
-    EXPECT_TRUE(Shell.Abertos.empty());
-    EXPECT_TRUE(LogStatus.empty() || LogStatus.back() == "fecha")
-        << "a status window must not stay open after the error";
+              (std::vector<std::string>{"Atualizador.exe", "Atualizador.exe_OrbitraAtualizacao_3",
+                                        "arquivo.ini", "atualizador.zip"}));
+    EXPECT_TRUE(fs::is_directory(Programa / "atualizador.zip/ocupado"));
 }
 
 TEST_F(AtualizacaoAPITest, ReadOnlyProgramFolderKeepsThePresentCopy) {

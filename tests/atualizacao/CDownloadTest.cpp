@@ -7,10 +7,20 @@
 #include "comum/PastaTemporaria.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace atualizacao;
 
 namespace {
+
+std::vector<std::string> Conteudo(const std::filesystem::path& pasta) {
+    std::vector<std::string> nomes;
+    for (const auto& e : std::filesystem::directory_iterator(pasta)) {
+        nomes.push_back(e.path().filename().string());
+    }
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
+}
 
 // What the events reported, and on which thread.
 struct Eventos {
@@ -155,35 +165,84 @@ TEST_F(CDownloadTest, NoProgressInTheSameMillisecondAsTheStart) {
     EXPECT_EQ(Ev.Finais.size(), 1u);
 }
 
-TEST_F(CDownloadTest, ErrorPageIsStoredAndTheEndReportsNoSuccess) {
-    TCDownload d(Pasta, Fila);
-    Ev.Liga(d);
-    d.Baixar(Servidor->Url("/arquivos/nao-existe.zip"));
-    ASSERT_TRUE(EsperaFim(d));
-    ASSERT_EQ(Ev.Finais.size(), 1u);
-    EXPECT_EQ(Ev.Finais[0], std::make_tuple(false, false, std::string()));
-    EXPECT_EQ(testes::LeArquivo(Programa / "nao-existe.zip"),
-              "<html><body>pagina nao encontrada</body></html>");
+// Only a complete answer with status 200 is kept: an error page, a cut
+// transfer or one past the size limit leaves the folder as it was, with a
+// file of the same name from before untouched.
+TEST_F(CDownloadTest, AnythingButACompleteAnswerLeavesTheFolderAsItWas) {
+    struct Caso {
+        const char* Caminho;
+        const char* Nome;
+        long Status;       // on the end event; 0: a failure event instead
+        const char* Falha; // in the failure message
+        std::int64_t Limite = TamanhoMaximoDownload;
+    };
+    const Caso casos[] = {
+        {"/arquivos/nao-existe.zip", "nao-existe.zip", 404, ""},
+        {"/erro/500", "500", 500, ""},
+        {"/cai/200000", "200000", 0, "a transferência foi interrompida antes do fim"},
+        // No size announced: the body is counted as it comes.
+        {"/cresce/3145728", "3145728", 0, "o arquivo passa do limite de 1 MiB", 1024 * 1024},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.Caminho);
+        testes::PastaTemporaria programa;
+        testes::TPastaFixa pasta{programa.Caminho()};
+        testes::EscreveArquivo(programa / c.Nome, "de antes");
+        std::vector<std::string> falhas;
+        Eventos ev;
+        TCDownload d(pasta, Fila);
+        ev.Liga(d);
+        d.OnFalhaDownload([&](const std::string& m) { falhas.push_back(m); });
+        d.TamanhoMaximo(c.Limite);
+        d.Baixar(Servidor->Url(c.Caminho));
+        ASSERT_TRUE(Fila.Processa([&] { return !ev.Finais.empty() || !falhas.empty(); }));
+        if (c.Status != 0) {
+            ASSERT_EQ(ev.Finais.size(), 1u);
+            EXPECT_EQ(ev.Finais[0], std::make_tuple(false, false, std::string()));
+            EXPECT_EQ(d.StatusHttp(), c.Status);
+        } else {
+            EXPECT_TRUE(ev.Finais.empty());
+            ASSERT_EQ(falhas.size(), 1u);
+            EXPECT_EQ(falhas[0], "O download de \"" + Servidor->Url(c.Caminho) +
+                                     "\" falhou: " + c.Falha + ".");
+        }
+        Fila.Processa([&] { return !d.EmAndamento(); });
+        EXPECT_EQ(Conteudo(programa.Caminho()), std::vector<std::string>{c.Nome});
+        EXPECT_EQ(testes::LeArquivo(programa / c.Nome), "de antes");
+    }
 }
 
-TEST_F(CDownloadTest, DroppedConnectionRaisesNoEndEventAndLeavesThePart) {
+// The updater checks the archive before anything else in the folder
+// changes: it gets the file under its temporary name and removes it.
+TEST_F(CDownloadTest, KeptUnderTheTemporaryNameWhenAsked) {
     TCDownload d(Pasta, Fila);
     Ev.Liga(d);
-    d.Baixar(Servidor->Url("/cai/200000"));
+    d.MantemTemporario(true);
+    d.Baixar(Servidor->Url("/arquivos/atualizador.zip"));
     ASSERT_TRUE(EsperaFim(d));
-    Fila.Processa([] { return false; }, std::chrono::milliseconds(100)); // late events, if any
-    EXPECT_TRUE(Ev.Finais.empty());
-    EXPECT_EQ(Ev.Inicios.at(0).second, 200000);
-    EXPECT_EQ(testes::LeArquivo(Programa / "200000").size(), 100000u);
+    ASSERT_EQ(Ev.Finais.size(), 1u);
+    const std::filesystem::path arquivo = std::get<2>(Ev.Finais[0]);
+    EXPECT_EQ(arquivo.parent_path(), Programa.Caminho());
+    EXPECT_TRUE(arquivo.filename().string().starts_with(".atualizador.zip."));
+    EXPECT_EQ(testes::LeArquivo(arquivo), std::string(100000, 'z'));
+    EXPECT_EQ(Conteudo(Programa.Caminho()), std::vector<std::string>{arquivo.filename()});
 }
 
 TEST_F(CDownloadTest, FailuresBeforeTheTransferReachTheCaller) {
     TCDownload d(Pasta, Fila);
     Ev.Liga(d);
     // Nothing listens on port 9: the size query fails before the start event.
-    EXPECT_THROW(d.Baixar("http://127.0.0.1:9/atualizador.zip"), std::runtime_error);
+    try {
+        d.Baixar("http://127.0.0.1:9/atualizador.zip");
+        ADD_FAILURE() << "esperava erro";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Não foi possível consultar o tamanho de "
+                               "\"http://127.0.0.1:9/atualizador.zip\": a conexão com o "
+                               "servidor foi recusada ou o servidor está inacessível.");
+    }
     EXPECT_THROW(d.Baixar("file:///etc/atualizador.zip"), std::runtime_error);
     EXPECT_TRUE(Ev.Inicios.empty());
+    EXPECT_EQ(Fila.Aguardas(), 2); // the size query let the window paint
     // A name that would leave the download folder, or no name at all.
     for (const std::string& url :
          {Servidor->Url("/a?x=/../../fora.zip"), Servidor->Url("/"), Servidor->Url("/..")}) {
@@ -195,10 +254,40 @@ TEST_F(CDownloadTest, FailuresBeforeTheTransferReachTheCaller) {
         }
     }
     EXPECT_EQ(Servidor->Registro(), "");
-    // A file that cannot be created (a folder holds its name): raised after
-    // the start event, and no transfer starts.
-    std::filesystem::create_directories(Programa.Caminho() / "atualizador.zip" / "dentro");
-    EXPECT_THROW(d.Baixar(Servidor->Url("/arquivos/atualizador.zip")), std::runtime_error);
+    // A size announced beyond the limit is refused at once: no start event,
+    // no transfer.
+    try {
+        d.Baixar(Servidor->Url("/anuncia/10737418240/atualizador.zip"));
+        ADD_FAILURE() << "esperava erro";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("o servidor anuncia 10240 MiB, acima do limite de "
+                                             "512 MiB"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_TRUE(Ev.Inicios.empty());
+    EXPECT_EQ(Servidor->Registro(),
+              "HEAD /anuncia/10737418240/atualizador.zip cache=no-cache auth=\n");
+    EXPECT_FALSE(d.EmAndamento());
+    EXPECT_TRUE(std::filesystem::is_empty(Programa.Caminho()));
+}
+
+// A file that cannot be created (the folder is read-only): raised after the
+// start event, and no transfer starts.
+TEST_F(CDownloadTest, ReadOnlyProgramFolderFailsAfterTheStartEvent) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes into read-only folders";
+    }
+    TCDownload d(Pasta, Fila);
+    Ev.Liga(d);
+    std::filesystem::permissions(Programa.Caminho(), std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_exec);
+    try {
+        d.Baixar(Servidor->Url("/arquivos/atualizador.zip"));
+        ADD_FAILURE() << "esperava erro";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("permissão negada"), std::string::npos) << e.what();
+    }
     EXPECT_EQ(Ev.Inicios.size(), 1u);
     EXPECT_EQ(Servidor->Registro(), "HEAD /arquivos/atualizador.zip cache=no-cache auth=\n");
     EXPECT_FALSE(d.EmAndamento());
@@ -214,6 +303,8 @@ TEST_F(CDownloadTest, StopEndsTheTransferAsCancelled) {
     ASSERT_TRUE(EsperaFim(d));
     ASSERT_EQ(Ev.Finais.size(), 1u);
     EXPECT_EQ(Ev.Finais[0], std::make_tuple(true, false, std::string()));
+    Fila.Processa([&] { return !d.EmAndamento(); });
+    EXPECT_TRUE(std::filesystem::is_empty(Programa.Caminho()));
 }
 
 TEST_F(CDownloadTest, DestroyingDuringATransferStopsItsWorker) {

@@ -49,13 +49,26 @@ TEST_F(ConsultaVersaoTest, EmptyNameSendsNothingAndBlankNameSendsNoParameter) {
     EXPECT_EQ(Servidor->Registro().substr(0, 15), "GET /getversao ");
 }
 
+// No record, and a reason that says what really happened.
 TEST_F(ConsultaVersaoTest, AnswersThatGiveNothing) {
-    for (const char* projeto : {"NaoExiste", "Erro", "Vazio"}) {
+    const std::pair<std::string, std::string> casos[] = {
+        {"NaoExiste", "respondeu 404"},
+        {"Erro", "respondeu 500"},
+        {"Vazio", "respondeu sem conteúdo"},
+    };
+    for (const auto& [projeto, falha] : casos) {
         EXPECT_EQ(ConsultarVersao(projeto, Servidor->Url()), nullptr) << projeto;
+        EXPECT_EQ(ConsultarVersaoDetalhada(projeto, Servidor->Url()).Falha, falha);
     }
     // Nothing listens on port 9 of the loopback; a bad address fails too.
-    EXPECT_EQ(ConsultarVersao("OrbitraAtualizacao", "http://127.0.0.1:9"), nullptr);
-    EXPECT_EQ(ConsultarVersao("OrbitraAtualizacao", "nada://isto"), nullptr);
+    const auto recusada = ConsultarVersaoDetalhada("OrbitraAtualizacao", "http://127.0.0.1:9");
+    EXPECT_EQ(recusada.Programa, nullptr);
+    EXPECT_EQ(recusada.Falha, "não respondeu (a conexão com o servidor foi recusada ou o "
+                              "servidor está inacessível)");
+    const auto invalida = ConsultarVersaoDetalhada("OrbitraAtualizacao", "nada://isto");
+    EXPECT_EQ(invalida.Programa, nullptr);
+    EXPECT_EQ(invalida.Falha, "não respondeu (o endereço não usa http nem https)");
+    EXPECT_EQ(ConsultarVersaoDetalhada("OrbitraAtualizacao", Servidor->Url()).Falha, "");
 }
 
 TEST_F(ConsultaVersaoTest, AnswersThatGiveAnEmptyRecord) {

@@ -1,5 +1,5 @@
-// Unpacking the downloaded archive: valid, corrupt, not a zip, and entries
-// that would land outside the program's folder.
+// Unpacking the downloaded archive: valid, corrupt, not a zip, too large, and
+// entries that would land outside the program's folder.
 #include "atualizacao/Descompactacao.hpp"
 
 #include "FabricaZip.hpp"
@@ -52,19 +52,51 @@ TEST(Descompactacao, NotAZipOrCorruptDirectoryIsLeftAlone) {
     EXPECT_TRUE(fs::is_empty(pasta.Caminho()));
 }
 
-TEST(Descompactacao, CorruptEntryFailsAndKeepsWhatCameBefore) {
+// Everything is unpacked aside before anything is moved in: a corrupt entry,
+// entries beyond the size limit, or a full disk change nothing.
+TEST(Descompactacao, CorruptOrTooLargeArchiveChangesNothing) {
     testes::PastaTemporaria pasta, fonte;
     testes::EscreveArquivo(pasta / "b.txt", "anterior");
     testes::CriaZip(fonte / "a.zip", {{"a.txt", "primeiro"}, {"b.txt", std::string(4000, 'b')}});
     auto bytes = testes::LeArquivo(fonte / "a.zip");
     bytes[bytes.find(std::string(100, 'b')) + 50] = 'X'; // the CRC no longer matches
     testes::EscreveArquivo(fonte / "a.zip", bytes);
-    const auto r = Descompacta(fonte / "a.zip", pasta.Caminho());
+    auto r = Descompacta(fonte / "a.zip", pasta.Caminho());
     EXPECT_EQ(r.Situacao, TSituacao::Falhou);
     EXPECT_NE(r.Motivo.find("b.txt"), std::string::npos) << r.Motivo;
-    EXPECT_EQ(testes::LeArquivo(pasta / "a.txt"), "primeiro");
-    EXPECT_EQ(testes::LeArquivo(pasta / "b.txt"), "anterior"); // no half-written file
-    EXPECT_EQ(Conteudo(pasta.Caminho()), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(Conteudo(pasta.Caminho()), (std::vector<std::string>{"b.txt"}));
+    EXPECT_EQ(testes::LeArquivo(pasta / "b.txt"), "anterior");
+
+    testes::CriaZip(fonte / "grande.zip", {{"a.txt", std::string(600 * 1024, 'a')},
+                                           {"b.txt", std::string(600 * 1024, 'b')}});
+    r = Descompacta(fonte / "grande.zip", pasta.Caminho(), 1024 * 1024);
+    EXPECT_EQ(r.Situacao, TSituacao::Recusado);
+    EXPECT_EQ(r.Motivo, "o conteúdo do arquivo zip ocupa 2 MiB, acima do limite de 1 MiB");
+    EXPECT_EQ(Conteudo(pasta.Caminho()), (std::vector<std::string>{"b.txt"}));
+}
+
+// Prepared entries wait in a hidden folder; they reach the folder only when
+// installed, and vanish with the preparation otherwise.
+TEST(Descompactacao, PreparedEntriesStayAsideUntilInstalled) {
+    testes::PastaTemporaria pasta, fonte;
+    testes::CriaZip(fonte / "a.zip", {{"Atualizador.exe", "novo"}, {"dados/x.txt", "x"}});
+    {
+        TDescompactacaoPreparada descartada;
+        ASSERT_EQ(PreparaDescompactacao(fonte / "a.zip", pasta.Caminho(), descartada).Situacao,
+                  TSituacao::Extraido);
+        const auto oculta = descartada.PastaPreparo().filename().string();
+        EXPECT_EQ(Conteudo(pasta.Caminho()),
+                  (std::vector<std::string>{oculta, oculta + "/Atualizador.exe", oculta + "/dados",
+                                            oculta + "/dados/x.txt"}));
+    }
+    EXPECT_TRUE(fs::is_empty(pasta.Caminho()));
+    TDescompactacaoPreparada preparada;
+    ASSERT_EQ(PreparaDescompactacao(fonte / "a.zip", pasta.Caminho(), preparada).Situacao,
+              TSituacao::Extraido);
+    preparada.Instala();
+    EXPECT_EQ(Conteudo(pasta.Caminho()),
+              (std::vector<std::string>{"Atualizador.exe", "dados", "dados/x.txt"}));
+    EXPECT_EQ(testes::LeArquivo(pasta / "dados/x.txt"), "x");
 }
 
 // Each archive holds a good entry first and one hostile entry: nothing at all
@@ -82,6 +114,8 @@ TEST(Descompactacao, EntriesLeavingTheFolderRefuseTheWholeArchive) {
         {"unidade do Windows", {"C:/fora.exe", "x"}},
         {"link", {"Atualizador.exe", "/etc/passwd", true}},
         {"caminho por um link da pasta", {"saida/fora.exe", "x"}},
+        {"arquivo no lugar de uma pasta", {"pasta", "x"}},
+        {"pasta onde há um arquivo", {"arquivo/dentro.txt", "x"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.Nome);
@@ -90,12 +124,15 @@ TEST(Descompactacao, EntriesLeavingTheFolderRefuseTheWholeArchive) {
         fs::create_directories(pasta);
         fs::create_directories(raiz.Caminho() / "outra");
         fs::create_directory_symlink(raiz.Caminho() / "outra", pasta / "saida");
+        fs::create_directory(pasta / "pasta");
+        testes::EscreveArquivo(pasta / "arquivo", "");
         testes::CriaZip(raiz / "a.zip", {{"bom.txt", "bom"}, c.Hostil});
         const auto r = Descompacta(raiz / "a.zip", pasta);
         EXPECT_EQ(r.Situacao, TSituacao::Recusado);
-        EXPECT_NE(r.Motivo.find("recusado"), std::string::npos) << r.Motivo;
+        EXPECT_TRUE(r.Motivo.starts_with("a entrada \"")) << r.Motivo;
         EXPECT_EQ(Conteudo(raiz.Caminho()),
-                  (std::vector<std::string>{"a.zip", "outra", "programa", "programa/saida"}));
+                  (std::vector<std::string>{"a.zip", "outra", "programa", "programa/arquivo",
+                                            "programa/pasta", "programa/saida"}));
         EXPECT_FALSE(fs::exists("/tmp/orbitra-fora.exe"));
     }
 }

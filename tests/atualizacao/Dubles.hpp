@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <future>
 #include <mutex>
 #include <string>
@@ -41,6 +42,27 @@ public:
         futuro.wait();
     }
 
+    // Like a window, goes on with queued calls while the work runs.
+    void Aguarda(const std::function<void()>& trabalho) override {
+        std::atomic<bool> feito{false};
+        std::exception_ptr erro;
+        std::thread executor([&] {
+            try {
+                trabalho();
+            } catch (...) {
+                erro = std::current_exception();
+            }
+            feito = true;
+            FAviso.notify_all();
+        });
+        Processa([&] { return feito.load(); }, std::chrono::hours(1));
+        executor.join();
+        ++FAguardas;
+        if (erro) {
+            std::rethrow_exception(erro);
+        }
+    }
+
     // Runs queued calls on the test's thread until `pronto` holds; false when
     // the time ran out first.
     bool Processa(const std::function<bool()>& pronto,
@@ -66,6 +88,7 @@ public:
     }
 
     int Esperas() const { return FEsperas; }
+    int Aguardas() const { return FAguardas; }
     bool Vazia() {
         std::lock_guard trava(FTrava);
         return FFila.empty();
@@ -77,14 +100,19 @@ private:
     std::condition_variable FAviso;
     std::deque<std::function<void()>> FFila;
     std::atomic<int> FEsperas{0};
+    int FAguardas = 0;
 };
 
 class TShellGravado : public atualizacao::IShell {
 public:
-    void Abre(const std::filesystem::path& arquivo) override { Abertos.push_back(arquivo); }
+    std::string Abre(const std::filesystem::path& arquivo) override {
+        Abertos.push_back(arquivo);
+        return FalhaAoAbrir;
+    }
     void Avisa(const std::string& mensagem) override { Avisos.push_back(mensagem); }
     std::vector<std::filesystem::path> Abertos;
     std::vector<std::string> Avisos;
+    std::string FalhaAoAbrir; // what Abre answers: empty when a program took the file
 };
 
 class TPastaFixa : public atualizacao::IPastaPrograma {

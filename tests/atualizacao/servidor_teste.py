@@ -8,9 +8,14 @@ Authorization). Routes:
   /getversao?projeto=P   basic auth vandrel/qetprun; RAIZ/versoes/P.json when
                          present, else the fixed answers below, else an echo
   /arquivos/NOME         RAIZ/arquivos/NOME with Content-Length
+                         (?passos=K&pausa=MS: in K pieces with a pause between them)
   /sem-tamanho/NOME      the same file without Content-Length (HEAD too)
   /lento/N?passos=K&pausa=MS   N bytes in K pieces with a pause between them
   /cai/N                 announces N bytes, sends half, drops the connection
+  /erro/N[/...]          status N with an HTML page
+  /anuncia/N/NOME        announces N bytes (HEAD too), sends a few, drops the connection
+  /cresce/N              N bytes without Content-Length, in 1 MiB pieces
+  /mudo/S/RESTO          says nothing for S seconds, then answers /RESTO
   anything else          404 with an HTML page
 """
 import base64
@@ -67,7 +72,10 @@ class Tratador(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         self.registra()
-        url = urllib.parse.urlsplit(self.path)
+        self.atende(self.path)
+
+    def atende(self, caminho_pedido):
+        url = urllib.parse.urlsplit(caminho_pedido)
         consulta = urllib.parse.parse_qs(url.query, keep_blank_values=True)
         caminho = urllib.parse.unquote(url.path)
         if caminho == '/getversao':
@@ -77,9 +85,38 @@ class Tratador(http.server.BaseHTTPRequestHandler):
                 arquivo = os.path.join(RAIZ, 'arquivos', os.path.basename(caminho))
                 if os.path.isfile(arquivo):
                     with open(arquivo, 'rb') as f:
-                        return self.responde(200, f.read(), 'application/zip', com_tamanho)
+                        corpo = f.read()
+                    if 'pausa' in consulta:
+                        return self.aos_poucos(corpo, consulta)
+                    return self.responde(200, corpo, 'application/zip', com_tamanho)
         if caminho.startswith('/lento/'):
             return self.lento(int(caminho.split('/')[2]), consulta)
+        if caminho.startswith('/mudo/'):
+            partes = caminho_pedido.split('/', 3)
+            time.sleep(float(partes[2]))
+            return self.atende('/' + (partes[3] if len(partes) > 3 else ''))
+        if caminho.startswith('/erro/'):
+            return self.responde(int(caminho.split('/')[2]),
+                                 b'<html><body>falha do servidor</body></html>', 'text/html')
+        if caminho.startswith('/anuncia/'):
+            self.cabecalhos(200, int(caminho.split('/')[2]))
+            if self.command != 'HEAD':
+                self.wfile.write(b'PK' * 512)
+                self.wfile.flush()
+                self.close_connection = True
+                self.connection.shutdown(2)
+            return None
+        if caminho.startswith('/cresce/'):
+            total = int(caminho.split('/')[2])
+            self.cabecalhos(200)
+            if self.command != 'HEAD':
+                pedaco = b'\0' * (1024 * 1024)
+                enviado = 0
+                while enviado < total:
+                    parte = pedaco[:min(len(pedaco), total - enviado)]
+                    self.wfile.write(parte)
+                    enviado += len(parte)
+            return None
         if caminho.startswith('/cai/'):
             total = int(caminho.split('/')[2])
             self.cabecalhos(200, total)
@@ -92,17 +129,21 @@ class Tratador(http.server.BaseHTTPRequestHandler):
         return self.responde(404, b'<html><body>pagina nao encontrada</body></html>', 'text/html')
 
     def lento(self, total, consulta):
+        self.aos_poucos(b'y' * total, consulta)
+
+    def aos_poucos(self, corpo, consulta):
         passos = int(consulta.get('passos', ['4'])[0])
         pausa = int(consulta.get('pausa', ['100'])[0]) / 1000.0
+        total = len(corpo)
         self.cabecalhos(200, total)
         if self.command == 'HEAD':
             return
         enviado = 0
         for i in range(passos):
-            pedaco = total * (i + 1) // passos - enviado
-            self.wfile.write(b'y' * pedaco)
+            fim = total * (i + 1) // passos
+            self.wfile.write(corpo[enviado:fim])
             self.wfile.flush()
-            enviado += pedaco
+            enviado = fim
             if i + 1 < passos:
                 time.sleep(pausa)
 
@@ -126,9 +167,16 @@ class Tratador(http.server.BaseHTTPRequestHandler):
         return self.responde(200, eco.encode())
 
 
+class Servidor(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # Clients that give up (time-outs, refused downloads) are expected.
+        pass
+
+
 def main():
-    servidor = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Tratador)
-    servidor.daemon_threads = True
+    servidor = Servidor(('127.0.0.1', 0), Tratador)
     print(servidor.server_address[1], flush=True)
     servidor.serve_forever()
 
