@@ -14,6 +14,7 @@ int ComandoGerar(const Argumentos& args);
 int ComandoModelos(const Argumentos& args);
 int ComandoExportar(const Argumentos& args);
 int ComandoVersao(const Argumentos& args);
+int ComandoAtualizar(const Argumentos& args);
 
 inline constexpr int SaidaSucesso = 0;
 inline constexpr int SaidaErro = 1;

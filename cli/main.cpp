@@ -20,12 +20,13 @@ constexpr Comando Comandos[] = {
     {"exportar", cli::ComandoExportar, "exporta os produtos do banco, como o botão Exportar"},
     {"modelos", cli::ComandoModelos, "lista os modelos de balança conhecidos"},
     {"versao", cli::ComandoVersao, "mostra o que o atualizador lê do recurso de versão"},
+    {"atualizar", cli::ComandoAtualizar, "baixa e abre o atualizador, como o menu Atualizar"},
 };
 
 void Ajuda(std::ostream& out) {
     out << "Uso: cargabal COMANDO [OPÇÕES]\n\nComandos:\n";
     for (const Comando& c : Comandos) {
-        out << "  " << c.Nome << std::string(10 - std::strlen(c.Nome), ' ') << c.Resumo << '\n';
+        out << "  " << c.Nome << std::string(11 - std::strlen(c.Nome), ' ') << c.Resumo << '\n';
     }
     out << "\nUse \"cargabal COMANDO --help\" para as opções de cada comando.\n"
            "Exemplo: cargabal gerar --modelo modFilizola --produtos produtos.json "
