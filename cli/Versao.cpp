@@ -2,10 +2,13 @@
 // version resource, one JSON object a line, so support staff see what it sees.
 #include "atualizacao/ArquivosInfo.hpp"
 #include "cli/Comandos.hpp"
+#include "comum/ErroSistema.hpp"
 
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 namespace cli {
 
@@ -33,6 +36,35 @@ nlohmann::ordered_json Descreve(const std::string& caminho) {
     return j;
 }
 
+// Empty when the path names a regular file that can be read. A folder, a
+// device or a pipe is named as such: reading a pipe would wait for ever.
+std::string ProblemaDoArquivo(const std::string& caminho) {
+    std::error_code ec;
+    const auto tipo = std::filesystem::status(caminho, ec).type();
+    switch (tipo) {
+    case std::filesystem::file_type::regular:
+        break;
+    case std::filesystem::file_type::not_found:
+    case std::filesystem::file_type::none:
+        return ec && ec != std::errc::no_such_file_or_directory
+                   ? "Arquivo inacessível (" + comum::DescricaoErroSistema(ec.value()) + ")"
+                   : "Arquivo não encontrado";
+    case std::filesystem::file_type::directory:
+        return "Não é um arquivo comum (é uma pasta)";
+    case std::filesystem::file_type::character:
+    case std::filesystem::file_type::block:
+        return "Não é um arquivo comum (é um dispositivo)";
+    case std::filesystem::file_type::fifo:
+        return "Não é um arquivo comum (é um pipe nomeado)";
+    default:
+        return "Não é um arquivo comum";
+    }
+    if (::access(caminho.c_str(), R_OK) != 0) {
+        return "Não foi possível ler o arquivo (" + comum::DescricaoErroSistema(errno) + ")";
+    }
+    return {};
+}
+
 } // namespace
 
 int ComandoVersao(const Argumentos& args) {
@@ -47,9 +79,8 @@ int ComandoVersao(const Argumentos& args) {
     }
     int saida = SaidaSucesso;
     for (const std::string& caminho : args) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(caminho, ec)) {
-            std::cerr << "Arquivo não encontrado: \"" << caminho << "\"\n";
+        if (const std::string problema = ProblemaDoArquivo(caminho); !problema.empty()) {
+            std::cerr << problema << ": \"" << caminho << "\"\n";
             saida = SaidaUso;
             continue;
         }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -67,7 +68,18 @@ TEST(VersaoCli, UsageAndMissingFiles) {
     const auto falta = Roda(pasta, "'" + (pasta / "nao-existe.exe") + "'");
     EXPECT_EQ(falta.Saida, 2);
     EXPECT_EQ(falta.Texto, "");
-    EXPECT_NE(falta.Erros.find("nao-existe.exe"), std::string::npos);
+    EXPECT_EQ(falta.Erros, "Arquivo não encontrado: \"" + pasta / "nao-existe.exe" + "\"\n");
+    // Not files to read: named as what they are, and a pipe is never opened
+    // (that would wait for ever).
+    ASSERT_EQ(::mkfifo((pasta / "fila").c_str(), 0600), 0);
+    const auto outros = Roda(pasta, "'" + pasta.Texto() + "' /dev/null '" + (pasta / "fila") + "'");
+    EXPECT_EQ(outros.Saida, 2);
+    EXPECT_EQ(outros.Texto, "");
+    EXPECT_EQ(outros.Erros, "Não é um arquivo comum (é uma pasta): \"" + pasta.Texto() +
+                                "\"\n"
+                                "Não é um arquivo comum (é um dispositivo): \"/dev/null\"\n"
+                                "Não é um arquivo comum (é um pipe nomeado): \"" +
+                                pasta / "fila" + "\"\n");
 }
 
 } // namespace
