@@ -177,8 +177,10 @@ public:
         }
     }
     void DefineTexto(const std::string& texto) override {
-        // The speed goes with the window's bar; other texts say what happens.
-        if (texto.rfind(atualizacao::TextoVelocidade(0).substr(0, 10), 0) != 0) {
+        // The speed belongs to the window's bar; other texts say what happens.
+        static const std::string velocidade =
+            atualizacao::TextoVelocidade(0).substr(0, atualizacao::TextoVelocidade(0).find(':'));
+        if (!texto.starts_with(velocidade)) {
             std::cerr << texto << '\n';
         }
     }

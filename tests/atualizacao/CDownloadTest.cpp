@@ -240,9 +240,20 @@ TEST_F(CDownloadTest, FailuresBeforeTheTransferReachTheCaller) {
                                "\"http://127.0.0.1:9/atualizador.zip\": a conexão com o "
                                "servidor foi recusada ou o servidor está inacessível.");
     }
+    // TLS against a server that speaks plain HTTP.
+    std::string https = Servidor->Url("/arquivos/atualizador.zip");
+    https.replace(0, 4, "https");
+    try {
+        d.Baixar(https);
+        ADD_FAILURE() << "esperava erro";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(": falha na conexão segura (TLS) com o servidor."),
+                  std::string::npos)
+            << e.what();
+    }
     EXPECT_THROW(d.Baixar("file:///etc/atualizador.zip"), std::runtime_error);
     EXPECT_TRUE(Ev.Inicios.empty());
-    EXPECT_EQ(Fila.Aguardas(), 2); // the size query let the window paint
+    EXPECT_EQ(Fila.Aguardas(), 3); // the size query let the window paint
     // A name that would leave the download folder, or no name at all.
     for (const std::string& url :
          {Servidor->Url("/a?x=/../../fora.zip"), Servidor->Url("/"), Servidor->Url("/..")}) {
