@@ -29,7 +29,18 @@ std::string MensagemConexao(const pg_conn* conexao) {
 
 // The server's primary message ("relation \"produto\" does not exist"), which
 // is what a user can act on; libpq's full text when the server sent none.
-std::string MensagemResultado(const pg_result* resultado, const pg_conn* conexao) {
+std::string MensagemResultado(const pg_result* resultado, const pg_conn* conexao,
+                              int tempoLimite) {
+    const char* estado = PQresultErrorField(resultado, PG_DIAG_SQLSTATE);
+    // query_canceled: our own cancel never reaches here (its result is
+    // drained unread), so it is the statement timeout.
+    if (tempoLimite > 0 && estado != nullptr && std::string_view(estado) == "57014") {
+        return "A consulta ao banco de dados passou do tempo limite de " +
+               std::to_string(tempoLimite) +
+               " s e foi cancelada; uma tabela pode estar bloqueada por outra transação. "
+               "Tente novamente mais tarde (o limite é \"tempo_limite\" da seção [bd] do "
+               "arquivo.ini).";
+    }
     if (const char* primaria = PQresultErrorField(resultado, PG_DIAG_MESSAGE_PRIMARY)) {
         return primaria;
     }
@@ -94,24 +105,28 @@ void TConexao::SetConnected(bool valor) {
     }
     const std::string porta = std::to_string(Port);
     const std::string tempo = std::to_string(TempoLimiteConexao);
-    const std::array<const char*, 9> chaves = {"host",
-                                               "port",
-                                               "user",
-                                               "password",
-                                               "dbname",
-                                               "connect_timeout",
-                                               "client_encoding",
-                                               "application_name",
-                                               nullptr};
-    const std::array<const char*, 9> valores = {
+    const std::string opcoes =
+        "-c statement_timeout=" + std::to_string(std::max(TempoLimiteConsulta, 0)) + "s";
+    const std::array<const char*, 10> chaves = {"host",
+                                                "port",
+                                                "user",
+                                                "password",
+                                                "dbname",
+                                                "connect_timeout",
+                                                "client_encoding",
+                                                "application_name",
+                                                "options",
+                                                nullptr};
+    const std::array<const char*, 10> valores = {
         Server.c_str(), porta.c_str(), Username.c_str(),  Password.c_str(), Database.c_str(),
-        tempo.c_str(),  "UTF8",        "OrbitraCargaBal", nullptr};
+        tempo.c_str(),  "UTF8",        "OrbitraCargaBal", opcoes.c_str(),   nullptr};
     std::unique_ptr<pg_conn, LiberaConexao> conexao(
         PQconnectdbParams(chaves.data(), valores.data(), 0));
     if (!conexao || PQstatus(conexao.get()) != CONNECTION_OK) {
         throw EBancoDados(MensagemConexao(conexao.get()));
     }
     FConexao = std::move(conexao);
+    FTempoLimiteAplicado = std::max(TempoLimiteConsulta, 0);
 }
 
 // ---- Fields ----------------------------------------------------------------
@@ -292,7 +307,8 @@ void TConsulta::LeProximaLinha() {
         }
         return;
     default: {
-        const std::string mensagem = MensagemResultado(resultado.get(), conexao);
+        const std::string mensagem =
+            MensagemResultado(resultado.get(), conexao, FConexao.TempoLimiteAplicado());
         resultado.reset();
         while (Resultado resto{PQgetResult(conexao)}) {
         }

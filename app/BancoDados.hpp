@@ -38,6 +38,10 @@ public:
     // Seconds to wait for the server before giving up, so that a wrong host
     // does not freeze the window for minutes.
     int TempoLimiteConexao = 10;
+    // Seconds a statement may run, waits for locks included, before the
+    // server cancels it: a table locked by another transaction gives a clear
+    // error instead of a wait without end. 0: no limit.
+    int TempoLimiteConsulta = 60;
 
     bool Connected() const { return FConexao != nullptr; }
     // true connects with the settings above (EBancoDados on failure); false
@@ -45,12 +49,15 @@ public:
     void SetConnected(bool valor);
 
     pg_conn* Handle() const { return FConexao.get(); }
+    // The statement limit the open connection was made with.
+    int TempoLimiteAplicado() const { return FTempoLimiteAplicado; }
 
 private:
     struct LiberaConexao {
         void operator()(pg_conn* c) const;
     };
     std::unique_ptr<pg_conn, LiberaConexao> FConexao;
+    int FTempoLimiteAplicado = 0;
 };
 
 // A parameter of a query: no value (SQL null) until one is set.

@@ -7,6 +7,7 @@
 #define SI_CONVERT_ICU
 #include <SimpleIni.h>
 #include <cerrno>
+#include <charconv>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
@@ -128,6 +129,20 @@ std::string Le(const Camadas& ini, const char* secao, const char* chave,
     return valor != nullptr ? valor : padrao;
 }
 
+// A whole number of seconds, 0 or more; anything else keeps the default.
+int Segundos(const std::string& texto, int padrao) {
+    const auto inicio = texto.find_first_not_of(" \t");
+    const auto fim = texto.find_last_not_of(" \t");
+    if (inicio == std::string::npos) {
+        return padrao;
+    }
+    int valor = 0;
+    const char* primeiro = texto.data() + inicio;
+    const char* ultimo = texto.data() + fim + 1;
+    const auto [ate, erro] = std::from_chars(primeiro, ultimo, valor);
+    return erro == std::errc{} && ate == ultimo && valor >= 0 ? valor : padrao;
+}
+
 // The previous file's permission bits, so that a file an administrator made
 // private (it may hold the password) stays private; 0644 for a new one.
 mode_t ModoDoArquivo(const std::string& caminho) {
@@ -204,6 +219,7 @@ TConfiguracao LeConfiguracao(const TArquivosConfiguracao& arquivos) {
     c.Senha = Le(ini, "dadosbanco", "senha", c.Senha);
     c.Login = Le(ini, "dadosbanco", "login", c.Login);
     c.Nome = Le(ini, "bd", "nome", c.Nome);
+    c.TempoLimite = Segundos(Le(ini, "bd", "tempo_limite", ""), c.TempoLimite);
     c.Modelo = Le(ini, "cargabalanca", "modelo", c.Modelo);
     c.Caminho = Le(ini, "cargabalanca", "caminho", c.Caminho);
     return c;

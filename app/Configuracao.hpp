@@ -12,6 +12,7 @@ namespace loja {
 struct TConfiguracao {
     std::string Host = "127.0.0.1";     // [bd] host
     std::string Nome = "orbitra";       // [bd] nome
+    int TempoLimite = 60;               // [bd] tempo_limite, seconds a query may run
     std::string Login = "postgres";     // [dadosbanco] login
     std::string Senha = "K82PUDWEXN47"; // [dadosbanco] senha
     std::string Modelo = "Filizola";    // [cargabalanca] modelo

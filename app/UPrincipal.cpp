@@ -209,6 +209,7 @@ void TFCargaBalanca::ConectarBanco() {
         conexao.Password = cfg.Senha;
         conexao.Username = cfg.Login;
         conexao.Database = cfg.Nome;
+        conexao.TempoLimiteConsulta = cfg.TempoLimite;
         conexao.SetConnected(true);
         TConsulta& query = FDm.QueryProduto;
         query.Close();

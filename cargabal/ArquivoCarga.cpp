@@ -1,16 +1,10 @@
 #include "cargabal/ArquivoCarga.hpp"
 
 #include <array>
-#include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/utf16.h>
-#include <unistd.h>
 
 namespace cargabal {
 
@@ -40,94 +34,6 @@ void Substitui(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32
         return;
     }
     ucnv_cbFromUWriteBytes(args, "?", 1, 0, erro);
-}
-
-std::string DescricaoErro(int erro) {
-    switch (erro) {
-    case EACCES:
-    case EPERM:
-        return "permissão negada";
-    case EROFS:
-        return "o sistema de arquivos é somente leitura";
-    case ENOSPC:
-        return "não há espaço livre no disco";
-    case EDQUOT:
-        return "a cota de disco foi excedida";
-    case EFBIG:
-        return "o arquivo excede o tamanho máximo permitido";
-    case ENOENT:
-        return "a pasta não existe";
-    case ENOTDIR:
-        return "o caminho não é uma pasta";
-    case EISDIR:
-        return "existe uma pasta com esse nome";
-    case EIO:
-        return "erro de entrada e saída no disco";
-    default:
-        return std::strerror(erro);
-    }
-}
-
-[[noreturn]] void Falha(const std::string& caminho, int erro) {
-    throw EArquivo("Não foi possível gravar o arquivo \"" + caminho + "\": " + DescricaoErro(erro) +
-                   ".");
-}
-
-// Closes and removes the temporary file unless it was renamed into place.
-class ArquivoTemporario {
-public:
-    explicit ArquivoTemporario(std::string caminho, int fd)
-        : FCaminho(std::move(caminho)), FFd(fd) {}
-    ~ArquivoTemporario() {
-        if (FFd >= 0) {
-            ::close(FFd);
-        }
-        if (!FCaminho.empty()) {
-            ::unlink(FCaminho.c_str());
-        }
-    }
-    ArquivoTemporario(const ArquivoTemporario&) = delete;
-    ArquivoTemporario& operator=(const ArquivoTemporario&) = delete;
-
-    int Fd() const { return FFd; }
-    const std::string& Caminho() const { return FCaminho; }
-    int Fecha() {
-        const int r = ::close(FFd);
-        FFd = -1;
-        return r;
-    }
-    void Entregue() { FCaminho.clear(); }
-
-private:
-    std::string FCaminho;
-    int FFd;
-};
-
-std::string PastaDe(const std::string& caminho) {
-    const auto barra = caminho.find_last_of('/');
-    if (barra == std::string::npos) {
-        return ".";
-    }
-    return barra == 0 ? "/" : caminho.substr(0, barra);
-}
-
-ArquivoTemporario CriaTemporario(const std::string& caminho) {
-    static std::atomic<unsigned> contador{0};
-    const auto barra = caminho.find_last_of('/');
-    const std::string pasta = barra == std::string::npos ? "" : caminho.substr(0, barra + 1);
-    const std::string nome = barra == std::string::npos ? caminho : caminho.substr(barra + 1);
-    for (int tentativa = 0; tentativa < 100; ++tentativa) {
-        const std::string temporario = pasta + "." + nome + ".tmp-" + std::to_string(::getpid()) +
-                                       "-" + std::to_string(contador++);
-        const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            return ArquivoTemporario(temporario, fd);
-        }
-        if (errno != EEXIST) {
-            Falha(caminho, errno);
-        }
-    }
-    Falha(caminho, EEXIST);
 }
 
 } // namespace
@@ -226,35 +132,6 @@ std::string LinhasWindows1252(const std::vector<std::u16string>& linhas) {
     }
     bytes.resize(static_cast<std::size_t>(fim - bytes.data()));
     return bytes;
-}
-
-void GravaAtomicamente(const std::string& caminho, std::string_view conteudo) {
-    ArquivoTemporario temporario = CriaTemporario(caminho);
-    const char* p = conteudo.data();
-    std::size_t restante = conteudo.size();
-    while (restante > 0) {
-        const ssize_t escritos = ::write(temporario.Fd(), p, restante);
-        if (escritos < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            Falha(caminho, errno);
-        }
-        p += escritos;
-        restante -= static_cast<std::size_t>(escritos);
-    }
-    if (::fsync(temporario.Fd()) != 0 || temporario.Fecha() != 0) {
-        Falha(caminho, errno);
-    }
-    if (::rename(temporario.Caminho().c_str(), caminho.c_str()) != 0) {
-        Falha(caminho, errno);
-    }
-    temporario.Entregue();
-    const int pasta = ::open(PastaDe(caminho).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (pasta >= 0) {
-        ::fsync(pasta);
-        ::close(pasta);
-    }
 }
 
 } // namespace cargabal

@@ -1,10 +1,9 @@
-// Turning a load file's text into Windows-1252 bytes and putting them on disk
-// so that a failure never leaves a truncated file where a good one was.
+// Turning a load file's text into Windows-1252 bytes, and the error of a load
+// file that could not be written (GravacaoCarga puts the bytes on disk).
 #pragma once
 
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace cargabal {
@@ -19,10 +18,5 @@ public:
 // "?" for every character the code page lacks (a surrogate pair is one
 // character), no best-fit mappings, nothing dropped.
 std::string LinhasWindows1252(const std::vector<std::u16string>& linhas);
-
-// Replaces `caminho` with `conteudo`: temporary file in the same folder,
-// fsync, rename over the target, fsync of the folder. On failure the old file
-// stays as it was, the temporary file is removed, and EArquivo is thrown.
-void GravaAtomicamente(const std::string& caminho, std::string_view conteudo);
 
 } // namespace cargabal

@@ -2,6 +2,7 @@
 
 #include "cargabal/ArquivoCarga.hpp"
 #include "cargabal/Formatacao.hpp"
+#include "cargabal/GravacaoCarga.hpp"
 #include "cargabal/ListaLinhas.hpp"
 #include "cargabal/NomesArquivos.hpp"
 
@@ -237,9 +238,17 @@ bool SoBrancos(const std::string& texto) {
     return true;
 }
 
-bool DiretorioExiste(const std::string& caminho) {
+// Empty when `caminho` names a folder (a link to one counts); otherwise the
+// message for the user.
+std::string ProblemaDaPasta(const std::string& caminho) {
     struct stat st {};
-    return ::stat(caminho.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(caminho.c_str(), &st) != 0) {
+        return "Diretorio informado não existe!";
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return "Diretorio informado \"" + caminho + "\" não é uma pasta!";
+    }
+    return {};
 }
 
 } // namespace
@@ -277,8 +286,8 @@ void TZADeCargaBal::GerarArquivos(const std::string& ADiretorio) {
     if (SoBrancos(ADiretorio)) {
         throw EZADeCargaBal("Informe o diretório onde serão gerados os arquivos de carga!");
     }
-    if (!DiretorioExiste(ADiretorio)) {
-        throw EZADeCargaBal("Diretorio informado não existe!");
+    if (const std::string problema = ProblemaDaPasta(ADiretorio); !problema.empty()) {
+        throw EZADeCargaBal(problema);
     }
     if (FProdutos->Count() == 0) {
         throw EZADeCargaBal("Não foram informados os produtos para a geração!");
@@ -347,21 +356,29 @@ void TZADeCargaBal::GerarArquivos(const std::string& ADiretorio) {
                             std::to_string(static_cast<int>(Modelo)));
     }
 
-    const bool temDelimitador = ADiretorio.back() == '/';
+    // The whole load is on disk before the first file is replaced: a scale
+    // never sees new items beside old auxiliary files.
+    GravacaoCarga gravacao(ADiretorio, Interrupcao);
     for (int i = 0; i < QuantidadeListas; ++i) {
         const ListaLinhas& l = listas[static_cast<std::size_t>(i)];
         if (l.Vazia()) {
             continue;
         }
-        const std::string nome = NomeArquivo(Modelo, static_cast<TipoLista>(i));
+        const auto tipo = static_cast<TipoLista>(i);
+        const std::string nome = NomeArquivo(Modelo, tipo);
         if (nome.empty()) {
             throw EZADeCargaBal("O modelo " + NomeEnumerador(Modelo) +
                                 " não tem nome de arquivo para uma lista preenchida");
         }
-        const std::string caminho = ADiretorio + (temDelimitador ? "" : "/") + nome;
-        GravaAtomicamente(caminho, LinhasWindows1252(l.Linhas()));
-        FArquivosGerados->push_back(caminho);
+        gravacao.Prepara(nome, LinhasWindows1252(l.Linhas()), tipo == TipoLista::Itens);
     }
+    try {
+        gravacao.Conclui();
+    } catch (...) {
+        *FArquivosGerados = gravacao.Substituidos();
+        throw;
+    }
+    *FArquivosGerados = gravacao.Substituidos();
     Progresso(u"Terminado", total, total);
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,10 @@ public:
     TZADeCargaBalProgresso OnProgresso;
     // Separators used by the Urano writers; start from the process locale.
     ConfiguracaoNumerica Numeros = ConfiguracaoNumerica::DoLocale();
+    // A stop asked for here (a signal, in the command-line tool) ends the
+    // generation with EInterrompido before any file is replaced; once the
+    // files are being renamed the set is finished first.
+    std::stop_token Interrupcao;
 
     std::u16string ModeloStr() const;
     TZADeCargaBalItens& Produtos() { return *FProdutos; }

@@ -16,6 +16,10 @@ int ComandoExportar(const Argumentos& args);
 int ComandoVersao(const Argumentos& args);
 int ComandoAtualizar(const Argumentos& args);
 
+// Prints the paths of a generation, one a line; 1 when standard output
+// fails.
+int ListaArquivos(const std::vector<std::string>& caminhos);
+
 inline constexpr int SaidaSucesso = 0;
 inline constexpr int SaidaErro = 1;
 inline constexpr int SaidaUso = 2;

@@ -4,7 +4,9 @@
 #include "app/Exportacao.hpp"
 #include "app/Texto.hpp"
 #include "cargabal/ZADeCargaBal.hpp"
+#include "cargabal/GravacaoCarga.hpp"
 #include "cli/Comandos.hpp"
+#include "cli/Sinais.hpp"
 
 #include <filesystem>
 #include <iostream>
@@ -124,13 +126,28 @@ int ComandoExportar(const Argumentos& args) {
     dm.ZConnection1.Password = cfg.Senha;
     dm.ZConnection1.Username = cfg.Login;
     dm.ZConnection1.Database = cfg.Nome;
+    dm.ZConnection1.TempoLimiteConsulta = cfg.TempoLimite;
     cargabal::TZADeCargaBal gerador;
     gerador.Modelo = modelo;
-    loja::ExportaProdutos(dm, gerador, opcoes->PrecoFuturo, opcoes->Destino.value_or(cfg.Caminho));
-    for (const std::string& caminho : gerador.ArquivosGerados()) {
-        std::cout << caminho << '\n';
+    // The query may wait on the server for a while; a signal then ends the
+    // command at once. Only the writing of the files is guarded.
+    TSinaisDeParada sinais;
+    loja::CarregaProdutos(dm, opcoes->PrecoFuturo, gerador.Produtos());
+    gerador.Interrupcao = sinais.Parada();
+    gerador.OnProgresso = [parada = sinais.Parada()](const std::u16string&, int, int) {
+        if (parada.stop_requested()) {
+            throw cargabal::EInterrompido("Geração interrompida.");
+        }
+    };
+    try {
+        TSinaisDeParada::TGeracao geracao(sinais);
+        gerador.GerarArquivos(opcoes->Destino.value_or(cfg.Caminho));
+    } catch (const std::exception&) {
+        sinais.TerminaSeRecebido(false);
+        throw;
     }
-    return SaidaSucesso;
+    sinais.TerminaSeRecebido(true);
+    return ListaArquivos(gerador.ArquivosGerados());
 }
 
 } // namespace cli

@@ -1,9 +1,12 @@
 // `cargabal gerar`: the generator on the records of a JSON product file.
 #include "cargabal/ArquivoCarga.hpp"
 #include "cargabal/Formatacao.hpp"
+#include "cargabal/GravacaoCarga.hpp"
 #include "cargabal/ZADeCargaBal.hpp"
 #include "cli/Comandos.hpp"
 #include "cli/ProdutosJson.hpp"
+#include "cli/Saida.hpp"
+#include "cli/Sinais.hpp"
 
 #include <fstream>
 #include <iostream>
@@ -145,19 +148,37 @@ int ComandoGerar(const Argumentos& args) {
     if (o.Milhar) {
         gerador.Numeros.SeparadorMilhar = *o.Milhar;
     }
-    if (o.Progresso) {
-        gerador.OnProgresso = [](const std::u16string& m, int atual, int total) {
+    TSinaisDeParada sinais;
+    gerador.Interrupcao = sinais.Parada();
+    gerador.OnProgresso = [&o, parada = sinais.Parada()](const std::u16string& m, int atual,
+                                                          int total) {
+        if (parada.stop_requested()) {
+            throw cargabal::EInterrompido("Geração interrompida.");
+        }
+        if (o.Progresso) {
             std::cerr << '[' << atual << '/' << total << "] " << cargabal::Utf8(m) << '\n';
-        };
-    }
+        }
+    };
     try {
+        TSinaisDeParada::TGeracao geracao(sinais);
         gerador.GerarArquivos(o.Destino);
     } catch (const std::exception& e) {
+        sinais.TerminaSeRecebido(false);
         std::cerr << e.what() << '\n';
         return SaidaErro;
     }
-    for (const std::string& caminho : gerador.ArquivosGerados()) {
-        std::cout << caminho << '\n';
+    sinais.TerminaSeRecebido(true);
+    return ListaArquivos(gerador.ArquivosGerados());
+}
+
+int ListaArquivos(const std::vector<std::string>& caminhos) {
+    std::string texto;
+    for (const std::string& caminho : caminhos) {
+        texto += caminho + '\n';
+    }
+    if (const int erro = EscreveNaSaida(texto); erro != 0) {
+        AvisaFalhaNaSaida(erro, "Os arquivos de carga foram gravados.");
+        return SaidaErro;
     }
     return SaidaSucesso;
 }

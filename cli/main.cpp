@@ -1,11 +1,14 @@
 // Entry of the `cargabal` command-line tool: integrators and scheduled jobs
 // drive the generator without a display.
 #include "cli/Comandos.hpp"
+#include "cli/Saida.hpp"
 
 #include <clocale>
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <new>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +36,28 @@ void Ajuda(std::ostream& out) {
            "--destino /tmp/carga\n";
 }
 
+// Runs a command: every error ends in a message and a status, out of memory
+// included, and output that did not reach its reader is an error too.
+int Executa(const Comando& c, const cli::Argumentos& args) {
+    int saida = cli::SaidaErro;
+    try {
+        saida = c.Executa(args);
+    } catch (const std::bad_alloc&) {
+        // Whatever memory a longer message would need may not be there.
+        constexpr char mensagem[] = "Memória insuficiente: o comando não pôde ser concluído.\n";
+        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, mensagem, sizeof mensagem - 1);
+        return cli::SaidaErro;
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+        return cli::SaidaErro;
+    }
+    if (const int erro = cli::EscreveNaSaida({}); erro != 0 && saida == cli::SaidaSucesso) {
+        cli::AvisaFalhaNaSaida(erro);
+        return cli::SaidaErro;
+    }
+    return saida;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -42,6 +67,8 @@ int main(int argc, char** argv) {
     // A file-size limit must surface as a write error with a message, not
     // kill the process halfway through a file.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Likewise a closed pipe on standard output: an error with a message.
+    std::signal(SIGPIPE, SIG_IGN);
 
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         Ajuda(argc < 2 ? std::cerr : std::cout);
@@ -50,12 +77,7 @@ int main(int argc, char** argv) {
     const cli::Argumentos args(argv + 2, argv + argc);
     for (const Comando& c : Comandos) {
         if (std::strcmp(argv[1], c.Nome) == 0) {
-            try {
-                return c.Executa(args);
-            } catch (const std::exception& e) {
-                std::cerr << e.what() << '\n';
-                return cli::SaidaErro;
-            }
+            return Executa(c, args);
         }
     }
     std::cerr << "Comando desconhecido: \"" << argv[1] << "\"\n\n";

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -49,7 +50,9 @@ TEST(Geracao, VerificacoesNaOrdemCerta) {
     EXPECT_EQ(MensagemDe(c, " " + pasta.Texto()), naoExiste) << "the folder is not trimmed";
     EXPECT_EQ(MensagemDe(c, pasta.Texto()), semProdutos);
     testes::EscreveArquivo(pasta / "arquivo", "x");
-    EXPECT_EQ(MensagemDe(c, pasta / "arquivo"), naoExiste);
+    EXPECT_EQ(MensagemDe(c, pasta / "arquivo"),
+              "Diretorio informado \"" + (pasta / "arquivo") + "\" não é uma pasta!");
+    EXPECT_EQ(MensagemDe(c, pasta / "arquivo/sub"), naoExiste);
 
     Produto(c, 1, u"A");
     c.GerarArquivos(pasta.Texto());
@@ -137,8 +140,11 @@ TEST(Geracao, BytesWindows1252ComCrLfSemBom) {
     EXPECT_EQ(bytes.substr(340, 2), "\r\n");
 }
 
-TEST(Geracao, FalhaNoSegundoArquivoMantemOPrimeiro) {
+// A load is replaced as a whole: a file that cannot be saved leaves every
+// previous file as it was, the ones before it included.
+TEST(Geracao, FalhaNoSegundoArquivoNaoSubstituiNenhum) {
     PastaTemporaria pasta;
+    testes::EscreveArquivo(pasta / "CADTXT.TXT", "anterior");
     // A folder where the department file should go makes its save fail.
     fs::create_directories(pasta / "SETORTXT.TXT/dentro");
     TZADeCargaBal c;
@@ -147,10 +153,15 @@ TEST(Geracao, FalhaNoSegundoArquivoMantemOPrimeiro) {
     c.Produtos().Items(0).InformacaoExtra().Receita = u"Receita";
     std::vector<std::u16string> progresso;
     c.OnProgresso = [&](const std::u16string& m, int, int) { progresso.push_back(m); };
-    EXPECT_THROW(c.GerarArquivos(pasta.Texto()), EArquivo);
-    EXPECT_EQ(c.ArquivosGerados(), std::vector<std::string>{pasta / "CADTXT.TXT"});
-    EXPECT_TRUE(fs::exists(pasta / "CADTXT.TXT"));
-    EXPECT_FALSE(fs::exists(pasta / "REC_ASS.TXT")) << "later lists are not saved";
+    EXPECT_THAT([&] { c.GerarArquivos(pasta.Texto()); },
+                ::testing::ThrowsMessage<EArquivo>(
+                    "Não foi possível gravar o arquivo \"" + (pasta / "SETORTXT.TXT") +
+                    "\": existe uma pasta com esse nome."));
+    EXPECT_TRUE(c.ArquivosGerados().empty());
+    EXPECT_EQ(LeArquivo(pasta / "CADTXT.TXT"), "anterior");
+    EXPECT_FALSE(fs::exists(pasta / "REC_ASS.TXT"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(pasta.Caminho()), fs::directory_iterator{}), 2)
+        << "no temporary file is left behind";
     EXPECT_NE(progresso.back(), u"Terminado");
 }
 

@@ -186,14 +186,15 @@ TEST_F(Instalado, ArquivoDoSistemaTrazAsChavesComentadasComOsPadroes) {
         }
         descomentado += linha + "\n";
     }
-    EXPECT_EQ(chaves, (std::vector<std::string>{"host", "nome", "login", "senha", "modelo",
-                                                "caminho", "servidor"}));
+    EXPECT_EQ(chaves, (std::vector<std::string>{"host", "nome", "tempo_limite", "login", "senha",
+                                                "modelo", "caminho", "servidor"}));
     testes::EscreveArquivo(FPasta / "descomentado.ini", descomentado);
     for (const std::string& arquivo : {ArquivoDoSistema().string(), FPasta / "descomentado.ini"}) {
         SCOPED_TRACE(arquivo);
         const auto c = loja::LeConfiguracao(arquivo);
         EXPECT_EQ(c.Host, padrao.Host);
         EXPECT_EQ(c.Nome, padrao.Nome);
+        EXPECT_EQ(c.TempoLimite, padrao.TempoLimite);
         EXPECT_EQ(c.Login, padrao.Login);
         EXPECT_EQ(c.Senha, padrao.Senha);
         EXPECT_EQ(c.Modelo, padrao.Modelo);
