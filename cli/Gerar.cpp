@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <sstream>
 
@@ -162,6 +163,9 @@ int ComandoGerar(const Argumentos& args) {
     try {
         TSinaisDeParada::TGeracao geracao(sinais);
         gerador.GerarArquivos(o.Destino);
+    } catch (const std::bad_alloc&) {
+        sinais.TerminaSeRecebido(false);
+        throw;
     } catch (const std::exception& e) {
         sinais.TerminaSeRecebido(false);
         std::cerr << e.what() << '\n';

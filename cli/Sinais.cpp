@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <poll.h>
-#include <stdexcept>
 #include <string>
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
@@ -42,21 +41,39 @@ TSinaisDeParada::TSinaisDeParada() {
     ::pthread_sigmask(SIG_BLOCK, &conjunto, nullptr);
     FSinaisFd = ::signalfd(-1, &conjunto, SFD_CLOEXEC);
     FFimFd = ::eventfd(0, EFD_CLOEXEC);
-    if (FSinaisFd < 0 || FFimFd < 0) {
-        throw std::runtime_error("Não foi possível preparar o tratamento de sinais.");
+    pthread_attr_t atributos;
+    ::pthread_attr_init(&atributos);
+    // It only waits: a small stack, so that it starts even when memory is
+    // short.
+    ::pthread_attr_setstacksize(&atributos, 64 * 1024);
+    FVigiando = FSinaisFd >= 0 && FFimFd >= 0 &&
+                ::pthread_create(&FVigia, &atributos, &TSinaisDeParada::Vigia, this) == 0;
+    ::pthread_attr_destroy(&atributos);
+    if (!FVigiando) {
+        ::pthread_sigmask(SIG_UNBLOCK, &conjunto, nullptr);
     }
-    FVigia = std::thread([this] { Vigia(); });
 }
 
 TSinaisDeParada::~TSinaisDeParada() {
-    const std::uint64_t um = 1;
-    [[maybe_unused]] const ssize_t n = ::write(FFimFd, &um, sizeof um);
-    FVigia.join();
-    ::close(FSinaisFd);
-    ::close(FFimFd);
+    if (FVigiando) {
+        const std::uint64_t um = 1;
+        [[maybe_unused]] const ssize_t n = ::write(FFimFd, &um, sizeof um);
+        ::pthread_join(FVigia, nullptr);
+    }
+    if (FSinaisFd >= 0) {
+        ::close(FSinaisFd);
+    }
+    if (FFimFd >= 0) {
+        ::close(FFimFd);
+    }
     // A signal still pending now takes its ordinary course.
     const sigset_t conjunto = SinaisVigiados();
     ::pthread_sigmask(SIG_UNBLOCK, &conjunto, nullptr);
+}
+
+void* TSinaisDeParada::Vigia(void* sinais) {
+    static_cast<TSinaisDeParada*>(sinais)->Vigia();
+    return nullptr;
 }
 
 void TSinaisDeParada::Vigia() {

@@ -7,15 +7,17 @@
 
 #include <atomic>
 #include <mutex>
+#include <pthread.h>
 #include <stop_token>
-#include <thread>
 
 namespace cli {
 
 class TSinaisDeParada {
 public:
     // Blocks the three signals in this thread (and so in the threads it
-    // starts later) and watches them on a thread of its own.
+    // starts later) and watches them on a thread of its own. Where no thread
+    // can be had (no memory left for its stack), the signals keep their
+    // ordinary effect and the next run removes what a killed one left.
     TSinaisDeParada();
     ~TSinaisDeParada();
     TSinaisDeParada(const TSinaisDeParada&) = delete;
@@ -41,6 +43,7 @@ public:
     void TerminaSeRecebido(bool concluida);
 
 private:
+    static void* Vigia(void* sinais);
     void Vigia();
     [[noreturn]] static void TerminaPor(int sinal, const char* complemento);
 
@@ -50,7 +53,8 @@ private:
     std::atomic<int> FRecebido{0};
     int FSinaisFd = -1;
     int FFimFd = -1;
-    std::thread FVigia;
+    pthread_t FVigia{};
+    bool FVigiando = false;
 };
 
 } // namespace cli

@@ -4,9 +4,11 @@
 #include "cli/Saida.hpp"
 
 #include <clocale>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <exception>
 #include <new>
 #include <unistd.h>
 
@@ -36,6 +38,30 @@ void Ajuda(std::ostream& out) {
            "--destino /tmp/carga\n";
 }
 
+constexpr char MensagemSemMemoria[] = "Memória insuficiente: o comando não pôde ser concluído.\n";
+
+void AvisaSemMemoria() {
+    // Whatever memory a longer message would need may not be there.
+    [[maybe_unused]] const ssize_t n =
+        ::write(STDERR_FILENO, MensagemSemMemoria, sizeof MensagemSemMemoria - 1);
+}
+
+// Some libraries allocate where they cannot throw (the JSON parser frees a
+// large document with a work list of its own): out of memory there still
+// ends in the message and status 1, not in an abort.
+[[noreturn]] void AoTerminar() {
+    if (const std::exception_ptr atual = std::current_exception()) {
+        try {
+            std::rethrow_exception(atual);
+        } catch (const std::bad_alloc&) {
+            AvisaSemMemoria();
+            ::_exit(cli::SaidaErro);
+        } catch (...) {
+        }
+    }
+    std::abort();
+}
+
 // Runs a command: every error ends in a message and a status, out of memory
 // included, and output that did not reach its reader is an error too.
 int Executa(const Comando& c, const cli::Argumentos& args) {
@@ -43,9 +69,7 @@ int Executa(const Comando& c, const cli::Argumentos& args) {
     try {
         saida = c.Executa(args);
     } catch (const std::bad_alloc&) {
-        // Whatever memory a longer message would need may not be there.
-        constexpr char mensagem[] = "Memória insuficiente: o comando não pôde ser concluído.\n";
-        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, mensagem, sizeof mensagem - 1);
+        AvisaSemMemoria();
         return cli::SaidaErro;
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';
@@ -69,6 +93,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     // Likewise a closed pipe on standard output: an error with a message.
     std::signal(SIGPIPE, SIG_IGN);
+    std::set_terminate(AoTerminar);
 
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         Ajuda(argc < 2 ? std::cerr : std::cout);
