@@ -98,4 +98,25 @@ private:
     std::string FNome;
 };
 
+// Another session holding a table locked in an open transaction, as a long
+// maintenance job would, until it is destroyed.
+class TravaTabela {
+public:
+    TravaTabela(const BancoTeste& banco, const std::string& tabela) {
+        const std::string conexao = "host='" + BancoTeste::Host() + "' port=5432 user='" +
+                                    BancoTeste::Usuario() + "' dbname='" + banco.Nome() + "'";
+        FConexao.reset(PQconnectdb(conexao.c_str()));
+        std::unique_ptr<PGresult, decltype(&PQclear)> r(
+            PQexec(FConexao.get(),
+                   ("BEGIN; LOCK TABLE " + tabela + " IN ACCESS EXCLUSIVE MODE").c_str()),
+            PQclear);
+        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+            throw std::runtime_error(PQerrorMessage(FConexao.get()));
+        }
+    }
+
+private:
+    std::unique_ptr<PGconn, decltype(&PQfinish)> FConexao{nullptr, PQfinish};
+};
+
 } // namespace testes

@@ -40,6 +40,23 @@ TEST(Configuracao, LeSecoesEChavesSemDistinguirCaixaEmUtf8) {
     EXPECT_EQ(c.Caminho, "/srv/Balança Açougue");
 }
 
+TEST(Configuracao, TempoLimiteEmSegundosOuOPadrao) {
+    struct Caso {
+        const char* Linha;
+        int Segundos;
+    };
+    const Caso casos[] = {{"", 60},           {"tempo_limite=5\r\n", 5},
+                          {"tempo_limite= 7 \r\n", 7}, {"tempo_limite=0\r\n", 0},
+                          {"tempo_limite=-1\r\n", 60}, {"tempo_limite=10s\r\n", 60},
+                          {"tempo_limite=\r\n", 60},   {"tempo_limite=99999999999\r\n", 60}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.Linha);
+        PastaTemporaria pasta;
+        testes::EscreveArquivo(pasta / "arquivo.ini", std::string("[bd]\r\n") + c.Linha);
+        EXPECT_EQ(LeConfiguracao(pasta / "arquivo.ini").TempoLimite, c.Segundos);
+    }
+}
+
 TEST(Configuracao, GravarMantemOutrasSecoesChavesEComentarios) {
     PastaTemporaria pasta;
     const std::string ini = pasta / "arquivo.ini";

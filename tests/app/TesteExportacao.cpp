@@ -116,6 +116,25 @@ TEST_F(Exportacao, PrecoNaoNumericoParaComMensagem) {
     EXPECT_TRUE(std::filesystem::is_empty(pasta.Caminho()));
 }
 
+// A table locked by another transaction: a clear error once the limit is
+// reached instead of a wait without end; the next export works again.
+TEST_F(Exportacao, TabelaBloqueadaParaNoTempoLimite) {
+    FBanco->Sql("INSERT INTO produto VALUES (5, 'X', 1, 1, 1, 'KG', NULL, 0);");
+    FDm.ZConnection1.SetConnected(false);
+    FDm.ZConnection1.TempoLimiteConsulta = 1;
+    testes::PastaTemporaria pasta;
+    {
+        testes::TravaTabela trava(*FBanco, "produto");
+        EXPECT_THAT([&] { loja::ExportaProdutos(FDm, FGerador, false, pasta.Texto()); },
+                    ::testing::ThrowsMessage<loja::EBancoDados>(::testing::StartsWith(
+                        "A consulta ao banco de dados passou do tempo limite de 1 s e foi "
+                        "cancelada; uma tabela pode estar bloqueada por outra transação.")));
+        EXPECT_TRUE(std::filesystem::is_empty(pasta.Caminho()));
+    }
+    loja::ExportaProdutos(FDm, FGerador, false, pasta.Texto());
+    EXPECT_EQ(FGerador.ArquivosGerados().size(), 1u);
+}
+
 TEST(MarcasDaJanela, MapeamentoExatoEEscolhaSemCaixa) {
     EXPECT_EQ(loja::ModeloDaMarca("Filizola"), TZADeCargaBalModelo::modFilizola);
     EXPECT_EQ(loja::ModeloDaMarca("Toledo"), TZADeCargaBalModelo::modToledo);

@@ -113,4 +113,14 @@ TEST_F(ExportarCli, ErrosDeUsoDoBancoEDoGerador) {
     EXPECT_THAT(ajuda.Out, HasSubstr("Exemplo: cargabal exportar"));
 }
 
+TEST_F(ExportarCli, TabelaBloqueadaTerminaNoTempoLimiteDoArquivoIni) {
+    testes::EscreveArquivo(FIni, LeArquivo(FIni) + "[bd]\r\ntempo_limite=1\r\n");
+    testes::TravaTabela trava(*FBanco, "produto");
+    const Saida s = Executa(FPasta, {"--ini", FIni});
+    EXPECT_EQ(s.Status, 1);
+    EXPECT_THAT(s.Err, HasSubstr("passou do tempo limite de 1 s"));
+    EXPECT_EQ(s.Out, "");
+    EXPECT_TRUE(std::filesystem::is_empty(FPasta / "destino"));
+}
+
 } // namespace

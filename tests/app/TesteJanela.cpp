@@ -289,6 +289,19 @@ TEST_F(JanelaComBanco, PastaVaziaMostraOErroEGravaAsEscolhas) {
     EXPECT_THAT(ini, HasSubstr("[cargabalanca]\nmodelo=Filizola\ncaminho=\n"));
 }
 
+TEST_F(JanelaComBanco, TabelaBloqueadaMostraOTempoLimite) {
+    Abre(Ini("Filizola", Destino()) + "[bd]\r\ntempo_limite=1\r\n");
+    EXPECT_EQ(FDialogos.Mensagens, std::vector<QString>{});
+    testes::TravaTabela trava(*FBanco, "produto");
+    Exporta();
+    ASSERT_EQ(FDialogos.Mensagens.size(), 1u);
+    EXPECT_TRUE(FDialogos.Mensagens[0].startsWith(
+        QStringLiteral("Ocorreu o seguinte erro:\r\nA consulta ao banco de dados passou do "
+                       "tempo limite de 1 s")))
+        << FDialogos.Mensagens[0].toStdString();
+    EXPECT_FALSE(Existe("CADTXT.TXT"));
+}
+
 TEST_F(JanelaComBanco, DuasExportacoesComMarcasDiferentesMantemOsDoisConjuntos) {
     Abre(Ini("Filizola", Destino()));
     Controle<QCheckBox>("cbPrecoFuturo")->setChecked(true);
