@@ -112,6 +112,20 @@ void FwriteFsyncMesmosBytesToledoMGV6(benchmark::State& estado) {
     bench::MedeFwrite(estado, gerador, "toledo", true);
 }
 
+// The save alone, the same bytes both ways: the cost of holding every file
+// back until the whole load is on disk.
+void SalvaArquivoPorArquivoToledoMGV6(benchmark::State& estado) {
+    TZADeCargaBal gerador;
+    Configura(gerador, estado);
+    bench::MedeSalvamento(estado, gerador, "toledo", bench::SalvaArquivoPorArquivo);
+}
+
+void SalvaCargaInteiraToledoMGV6(benchmark::State& estado) {
+    TZADeCargaBal gerador;
+    Configura(gerador, estado);
+    bench::MedeSalvamento(estado, gerador, "toledo", bench::SalvaCargaInteira);
+}
+
 void Tamanhos(benchmark::internal::Benchmark* b) {
     b->Arg(10000)->Arg(100000)->ArgName("produtos")->Unit(benchmark::kMillisecond);
 }
@@ -122,3 +136,5 @@ BENCHMARK(GerarArquivosToledoMGV6)->Apply(Tamanhos);
 BENCHMARK(EscritorToledoMGV6)->Apply(Tamanhos);
 BENCHMARK(FwriteMesmosBytesToledoMGV6)->Apply(Tamanhos);
 BENCHMARK(FwriteFsyncMesmosBytesToledoMGV6)->Apply(Tamanhos);
+BENCHMARK(SalvaArquivoPorArquivoToledoMGV6)->Apply(Tamanhos);
+BENCHMARK(SalvaCargaInteiraToledoMGV6)->Apply(Tamanhos);

@@ -3,10 +3,12 @@
 // fsync, since a load file is only replaced once it is safely on disk.
 #pragma once
 
+#include "cargabal/GravacaoCarga.hpp"
 #include "cargabal/ZADeCargaBal.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -75,6 +77,52 @@ inline void MedeFwrite(benchmark::State& estado, cargabal::TZADeCargaBal& gerado
     const auto pasta = PastaBench(nome + "-fwrite");
     for (auto _ : estado) {
         EscreveComFwrite(arquivos, pasta, sincroniza);
+    }
+    estado.SetBytesProcessed(bytes * estado.iterations());
+}
+
+// How a load was saved before it was replaced as a whole: each file written
+// to a temporary file, synced, renamed over its target and the folder synced,
+// one file after the other.
+inline void SalvaArquivoPorArquivo(const std::vector<ArquivoEmMemoria>& arquivos,
+                                   const std::filesystem::path& pasta) {
+    const int dir = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const auto& a : arquivos) {
+        const auto temporario = pasta / ("." + a.Nome + ".tmp");
+        const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        benchmark::DoNotOptimize(::write(fd, a.Bytes.data(), a.Bytes.size()));
+        ::fsync(fd);
+        ::close(fd);
+        std::filesystem::rename(temporario, pasta / a.Nome);
+        ::fsync(dir);
+    }
+    ::close(dir);
+}
+
+// The whole load: every file written and synced, then all renamed (the item
+// file last) and the folder synced once.
+inline void SalvaCargaInteira(const std::vector<ArquivoEmMemoria>& arquivos,
+                              const std::filesystem::path& pasta) {
+    cargabal::GravacaoCarga gravacao(pasta.string());
+    for (std::size_t i = 0; i < arquivos.size(); ++i) {
+        gravacao.Prepara(arquivos[i].Nome, arquivos[i].Bytes, i == 0);
+    }
+    gravacao.Conclui();
+}
+
+// Generates once, untimed, then times saving the same bytes with `salva`.
+template <typename Salva>
+void MedeSalvamento(benchmark::State& estado, cargabal::TZADeCargaBal& gerador,
+                    const std::string& nome, Salva salva) {
+    gerador.GerarArquivos(PastaBench(nome + "-origem").string());
+    const auto arquivos = LeArquivos(gerador.ArquivosGerados());
+    std::int64_t bytes = 0;
+    for (const auto& a : arquivos) {
+        bytes += static_cast<std::int64_t>(a.Bytes.size());
+    }
+    const auto pasta = PastaBench(nome + "-salva");
+    for (auto _ : estado) {
+        salva(arquivos, pasta);
     }
     estado.SetBytesProcessed(bytes * estado.iterations());
 }
