@@ -29,8 +29,7 @@ std::string MensagemConexao(const pg_conn* conexao) {
 
 // The server's primary message ("relation \"produto\" does not exist"), which
 // is what a user can act on; libpq's full text when the server sent none.
-std::string MensagemResultado(const pg_result* resultado, const pg_conn* conexao,
-                              int tempoLimite) {
+std::string MensagemResultado(const pg_result* resultado, const pg_conn* conexao, int tempoLimite) {
     const char* estado = PQresultErrorField(resultado, PG_DIAG_SQLSTATE);
     // query_canceled: our own cancel never reaches here (its result is
     // drained unread), so it is the statement timeout.

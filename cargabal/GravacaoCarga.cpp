@@ -67,7 +67,8 @@ void EscreveTudo(int fd, std::string_view conteudo, const std::string& caminho,
         if (parada.stop_requested()) {
             throw EInterrompido("Geração interrompida.");
         }
-        const ssize_t escritos = ::write(fd, conteudo.data(), std::min(conteudo.size(), BlocoEscrita));
+        const ssize_t escritos =
+            ::write(fd, conteudo.data(), std::min(conteudo.size(), BlocoEscrita));
         if (escritos < 0) {
             if (errno == EINTR) {
                 continue;
@@ -94,7 +95,8 @@ int HerdaDoAnterior(int fd, const Anterior& anterior) {
         return 0;
     }
     struct stat atual {};
-    if (::fstat(fd, &atual) == 0 && (atual.st_uid != anterior.Dono || atual.st_gid != anterior.Grupo)) {
+    if (::fstat(fd, &atual) == 0 &&
+        (atual.st_uid != anterior.Dono || atual.st_gid != anterior.Grupo)) {
         if (::fchown(fd, anterior.Dono, anterior.Grupo) != 0) {
             [[maybe_unused]] const int r = ::fchown(fd, static_cast<uid_t>(-1), anterior.Grupo);
         }
@@ -133,7 +135,8 @@ long PidDoTemporario(std::string_view nome) {
         !SoDigitos(resto.substr(traco + 1))) {
         return 0;
     }
-    return std::stol(std::string(resto.substr(0, traco)));
+    const long pid = std::stol(std::string(resto.substr(0, traco)));
+    return pid <= 0x7FFFFFFF ? pid : 0; // beyond any PID: not ours
 }
 
 GravacaoCarga::GravacaoCarga(std::string pasta, std::stop_token parada,
@@ -175,8 +178,8 @@ void GravacaoCarga::AbrePasta() {
         }
     }
     if (FFd < 0) {
-        throw EArquivo("Não foi possível abrir a pasta \"" + FPasta + "\": " +
-                       DescricaoErro(errno) + ".");
+        throw EArquivo("Não foi possível abrir a pasta \"" + FPasta +
+                       "\": " + DescricaoErro(errno) + ".");
     }
 }
 
@@ -205,9 +208,10 @@ void GravacaoCarga::Trava(std::chrono::milliseconds espera) {
         }
         if (std::chrono::steady_clock::now() >= limite) {
             const auto segundos = (espera.count() + 999) / 1000;
-            throw EArquivo("A pasta \"" + FPasta + "\" está em uso por outra geração de arquivos "
-                           "de carga há mais de " + std::to_string(segundos) +
-                           " s. Tente novamente quando ela terminar.");
+            throw EArquivo("A pasta \"" + FPasta +
+                           "\" está em uso por outra geração de arquivos "
+                           "de carga há mais de " +
+                           std::to_string(segundos) + " s. Tente novamente quando ela terminar.");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -271,8 +275,8 @@ void GravacaoCarga::Prepara(const std::string& nome, std::string_view conteudo, 
     int fd = -1;
     std::string temporario;
     for (int tentativa = 0; fd < 0; ++tentativa) {
-        temporario = "." + nome + ".tmp-" + std::to_string(::getpid()) + "-" +
-                     std::to_string(FContador++);
+        temporario =
+            "." + nome + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(FContador++);
         fd = ::openat(FFd, temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || tentativa >= 100)) {
             Falha(caminho, errno);

@@ -3,8 +3,8 @@
 #include "app/Configuracao.hpp"
 #include "app/Exportacao.hpp"
 #include "app/Texto.hpp"
-#include "cargabal/ZADeCargaBal.hpp"
 #include "cargabal/GravacaoCarga.hpp"
+#include "cargabal/ZADeCargaBal.hpp"
 #include "cli/Comandos.hpp"
 #include "cli/Sinais.hpp"
 

@@ -35,7 +35,9 @@ constexpr const char* AjudaGerar =
     "  --progresso         mostra o andamento na saída de erro\n"
     "\n"
     "Saída: 0 sucesso; 1 erro do gerador (mensagem na saída de erro); 2 uso ou\n"
-    "entrada inválidos (nenhum arquivo é gravado).\n"
+    "entrada inválidos (nenhum arquivo é gravado). Os arquivos da carga são\n"
+    "substituídos juntos; SIGTERM, SIGINT ou SIGHUP antes disso mantêm a carga\n"
+    "anterior, removem os temporários e terminam o comando com o sinal.\n"
     "\n"
     "Exemplo:\n"
     "  cargabal gerar --modelo modFilizola --produtos produtos.json --destino /tmp/carga\n"
@@ -152,7 +154,7 @@ int ComandoGerar(const Argumentos& args) {
     TSinaisDeParada sinais;
     gerador.Interrupcao = sinais.Parada();
     gerador.OnProgresso = [&o, parada = sinais.Parada()](const std::u16string& m, int atual,
-                                                          int total) {
+                                                         int total) {
         if (parada.stop_requested()) {
             throw cargabal::EInterrompido("Geração interrompida.");
         }

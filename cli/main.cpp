@@ -4,11 +4,11 @@
 #include "cli/Saida.hpp"
 
 #include <clocale>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <exception>
+#include <iostream>
 #include <new>
 #include <unistd.h>
 

@@ -45,10 +45,14 @@ TEST(Configuracao, TempoLimiteEmSegundosOuOPadrao) {
         const char* Linha;
         int Segundos;
     };
-    const Caso casos[] = {{"", 60},           {"tempo_limite=5\r\n", 5},
-                          {"tempo_limite= 7 \r\n", 7}, {"tempo_limite=0\r\n", 0},
-                          {"tempo_limite=-1\r\n", 60}, {"tempo_limite=10s\r\n", 60},
-                          {"tempo_limite=\r\n", 60},   {"tempo_limite=99999999999\r\n", 60}};
+    const Caso casos[] = {{"", 60},
+                          {"tempo_limite=5\r\n", 5},
+                          {"tempo_limite= 7 \r\n", 7},
+                          {"tempo_limite=0\r\n", 0},
+                          {"tempo_limite=-1\r\n", 60},
+                          {"tempo_limite=10s\r\n", 60},
+                          {"tempo_limite=\r\n", 60},
+                          {"tempo_limite=99999999999\r\n", 60}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.Linha);
         PastaTemporaria pasta;

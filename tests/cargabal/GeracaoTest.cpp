@@ -154,9 +154,9 @@ TEST(Geracao, FalhaNoSegundoArquivoNaoSubstituiNenhum) {
     std::vector<std::u16string> progresso;
     c.OnProgresso = [&](const std::u16string& m, int, int) { progresso.push_back(m); };
     EXPECT_THAT([&] { c.GerarArquivos(pasta.Texto()); },
-                ::testing::ThrowsMessage<EArquivo>(
-                    "Não foi possível gravar o arquivo \"" + (pasta / "SETORTXT.TXT") +
-                    "\": existe uma pasta com esse nome."));
+                ::testing::ThrowsMessage<EArquivo>("Não foi possível gravar o arquivo \"" +
+                                                   (pasta / "SETORTXT.TXT") +
+                                                   "\": existe uma pasta com esse nome."));
     EXPECT_TRUE(c.ArquivosGerados().empty());
     EXPECT_EQ(LeArquivo(pasta / "CADTXT.TXT"), "anterior");
     EXPECT_FALSE(fs::exists(pasta / "REC_ASS.TXT"));

@@ -191,7 +191,8 @@ TEST(GravacaoCarga, LimiteNumArquivoAuxiliarNaoSubstituiOsItens) {
         try {
             c.GerarArquivos(pasta.Texto());
         } catch (const EArquivo& e) {
-            return e.what() + std::string(" | gerados: ") + std::to_string(c.ArquivosGerados().size());
+            return e.what() + std::string(" | gerados: ") +
+                   std::to_string(c.ArquivosGerados().size());
         }
         return std::string("sem erro");
     });
@@ -220,9 +221,9 @@ TEST(GravacaoCarga, ArquivoDeOutroUsuarioEmPastaCompartilhadaEmCadaArquivo) {
         Grava(pasta, antiga);
         for (const Arquivo& a : nova) {
             // Everything belongs to the user who generates, but file k.
-            ASSERT_EQ(::chown((pasta / a.Nome).c_str(), a.Nome == nova[k].Nome ? 0 : Ninguem,
-                              Ninguem),
-                      0);
+            ASSERT_EQ(
+                ::chown((pasta / a.Nome).c_str(), a.Nome == nova[k].Nome ? 0 : Ninguem, Ninguem),
+                0);
         }
         const std::string mensagem = NoFilho([&] {
             if (::setgid(Ninguem) != 0 || ::setuid(Ninguem) != 0) {
@@ -237,7 +238,8 @@ TEST(GravacaoCarga, ArquivoDeOutroUsuarioEmPastaCompartilhadaEmCadaArquivo) {
             }
             return std::string("sem erro");
         });
-        EXPECT_EQ(mensagem, MensagemDeGravacao((pasta / nova[k].Nome).string(), "permissão negada"));
+        EXPECT_EQ(mensagem,
+                  MensagemDeGravacao((pasta / nova[k].Nome).string(), "permissão negada"));
         EXPECT_EQ(LePasta(pasta), antiga);
     }
 }
@@ -403,7 +405,8 @@ TEST(GravacaoCarga, ArquivoNovoFicaComAsPermissoesEODonoDoAnterior) {
     const mode_t mascara = ::umask(022);
     c.GerarArquivos(pasta.Texto());
     ::umask(mascara);
-    struct stat cad {}, setor {}, receita {};
+    struct stat cad {
+    }, setor{}, receita{};
     ASSERT_EQ(::stat((pasta / "CADTXT.TXT").c_str(), &cad), 0);
     ASSERT_EQ(::stat((pasta / "SETORTXT.TXT").c_str(), &setor), 0);
     ASSERT_EQ(::stat((pasta / "REC_ASS.TXT").c_str(), &receita), 0);
@@ -430,8 +433,8 @@ TEST(GravacaoCarga, NomeQueELinkSimbolicoERecusadoSemTocarNaCarga) {
     p.Codigo = 1;
     p.Setor().Descricao = u"FRIOS";
     EXPECT_THAT([&] { c.GerarArquivos(pasta / "destino"); },
-                ThrowsMessage<EArquivo>(HasSubstr("\"" + (pasta / "destino/SETORTXT.TXT") +
-                                                  "\" é um link simbólico")));
+                ThrowsMessage<EArquivo>(
+                    HasSubstr("\"" + (pasta / "destino/SETORTXT.TXT") + "\" é um link simbólico")));
     EXPECT_TRUE(fs::is_symlink(pasta / "destino/SETORTXT.TXT"));
     EXPECT_EQ(LeArquivo(pasta / "alvo.txt"), "alvo");
     EXPECT_EQ(LePasta(pasta / "destino"), antes);

@@ -5,8 +5,8 @@
 #include "comum/Processo.hpp"
 
 #include <csignal>
-#include <fcntl.h>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -35,17 +35,17 @@ std::string ProdutosMGV6(const std::string& versao, int quantidade = 3000) {
     for (int i = 1; i <= quantidade; ++i) {
         const std::string c = std::to_string(i);
         const std::string v = "\"" + versao + " " + c + "\"";
-        json += (i > 1 ? "," : "") + std::string("{\"Codigo\":") + c + ",\"Descricao\":" + v +
-                ",\"ValorVenda\":\"" + c + ".90\",\"Setor\":{\"Codigo\":" +
-                std::to_string(i % 99 + 1) + ",\"Descricao\":" + v +
-                "},\"InformacaoExtra\":{\"Receita\":\"" + versao + std::string(300, 'r') +
-                "\"},\"Nutricional\":{\"Codigo\":" + c + ",\"Qtd\":100},\"Tara\":{\"Codigo\":" + c +
-                ",\"Descricao\":" + v + "},\"Fornecedor\":{\"Codigo\":" + c +
-                ",\"Observacao\":" + v + "},\"Fracionador\":{\"Codigo\":" + c +
-                ",\"Observacao\":" + v + "},\"Conservacao\":{\"Codigo\":" + c +
-                ",\"Observacao\":" + v + "},\"Extra1\":{\"Codigo\":" + c + ",\"Linha1\":" + v +
-                "},\"Extra2\":{\"Codigo\":" + c + ",\"Linha1\":" + v +
-                "},\"Teclado\":{\"Tecla\":" + std::to_string(i % 99 + 1) + "}}";
+        json +=
+            (i > 1 ? "," : "") + std::string("{\"Codigo\":") + c + ",\"Descricao\":" + v +
+            ",\"ValorVenda\":\"" + c + ".90\",\"Setor\":{\"Codigo\":" + std::to_string(i % 99 + 1) +
+            ",\"Descricao\":" + v + "},\"InformacaoExtra\":{\"Receita\":\"" + versao +
+            std::string(300, 'r') + "\"},\"Nutricional\":{\"Codigo\":" + c +
+            ",\"Qtd\":100},\"Tara\":{\"Codigo\":" + c + ",\"Descricao\":" + v +
+            "},\"Fornecedor\":{\"Codigo\":" + c + ",\"Observacao\":" + v +
+            "},\"Fracionador\":{\"Codigo\":" + c + ",\"Observacao\":" + v +
+            "},\"Conservacao\":{\"Codigo\":" + c + ",\"Observacao\":" + v +
+            "},\"Extra1\":{\"Codigo\":" + c + ",\"Linha1\":" + v + "},\"Extra2\":{\"Codigo\":" + c +
+            ",\"Linha1\":" + v + "},\"Teclado\":{\"Tecla\":" + std::to_string(i % 99 + 1) + "}}";
     }
     return json + "]";
 }
@@ -77,7 +77,7 @@ Pasta LePasta(const fs::path& pasta) {
 
 std::vector<std::string> Gerar(const std::string& produtos, const std::string& destino,
                                bool progresso = false) {
-    std::vector<std::string> argv = {Exe(),      "gerar",  "--modelo",  "modToledoMGV6",
+    std::vector<std::string> argv = {Exe(),        "gerar",  "--modelo",  "modToledoMGV6",
                                      "--produtos", produtos, "--destino", destino};
     if (progresso) {
         argv.push_back("--progresso");
@@ -203,8 +203,8 @@ TEST_F(CargaInteira, SigkillDeixaUmaCargaInteiraEAProximaNaoDeixaTemporarios) {
         fs::remove_all(Carga());
         fs::create_directory(Carga());
         ASSERT_EQ(testes::Executa(Gerar(FPasta / "a.json", Carga())).Saida, 0);
-        const Desfecho d = InterrompeEm(Gerar(FPasta / "b.json", Carga(), true), Carga(), ponto,
-                                        SIGKILL);
+        const Desfecho d =
+            InterrompeEm(Gerar(FPasta / "b.json", Carga(), true), Carga(), ponto, SIGKILL);
         EXPECT_TRUE((WIFSIGNALED(d.Estado) && WTERMSIG(d.Estado) == SIGKILL) ||
                     (WIFEXITED(d.Estado) && WEXITSTATUS(d.Estado) == 0));
         const Pasta depois = LePasta(Carga());
@@ -225,7 +225,7 @@ TEST_F(CargaInteira, SinaisDeParadaRemovemOsTemporariosETerminamComOSinal) {
         const char* Esperada; // "antiga", "nova" or "qualquer"
     };
     const Caso casos[] = {
-        {SIGTERM, Escrevendo, "antiga"},          {SIGTERM, Metade, "qualquer"},
+        {SIGTERM, Escrevendo, "antiga"},           {SIGTERM, Metade, "qualquer"},
         {SIGTERM, PrimeiroTemporario, "qualquer"}, {SIGTERM, QuartoTemporario, "qualquer"},
         {SIGTERM, OitavoTemporario, "qualquer"},   {SIGTERM, PrimeiraRenomeacao, "nova"},
         {SIGTERM, UltimaRenomeacao, "nova"},       {SIGINT, QuartoTemporario, "qualquer"},
@@ -237,8 +237,8 @@ TEST_F(CargaInteira, SinaisDeParadaRemovemOsTemporariosETerminamComOSinal) {
         fs::remove_all(Carga());
         fs::create_directory(Carga());
         ASSERT_EQ(testes::Executa(Gerar(FPasta / "a.json", Carga())).Saida, 0);
-        const Desfecho d = InterrompeEm(Gerar(FPasta / "b.json", Carga(), true), Carga(), c.Onde,
-                                        c.Sinal);
+        const Desfecho d =
+            InterrompeEm(Gerar(FPasta / "b.json", Carga(), true), Carga(), c.Onde, c.Sinal);
         const Pasta depois = LePasta(Carga());
         EXPECT_EQ(depois.Temporarios, std::vector<std::string>{});
         if (std::string(c.Esperada) == "antiga") {
@@ -312,8 +312,9 @@ testes::ResultadoProcesso ExecutaComSaida(const std::vector<std::string>& argv, 
 TEST(CliSaida, SaidaPadraoCheiaOuFechadaEErro) {
     PastaTemporaria pasta;
     testes::EscreveArquivo(pasta / "p.json", R"([{"Codigo": 1}])");
-    const std::vector<std::string> argv = {Exe(), "gerar", "--modelo", "modFilizola", "--produtos",
-                                           pasta / "p.json", "--destino", pasta.Texto()};
+    const std::vector<std::string> argv = {Exe(),         "gerar",      "--modelo",
+                                           "modFilizola", "--produtos", pasta / "p.json",
+                                           "--destino",   pasta.Texto()};
     int canal[2];
     ASSERT_EQ(::pipe2(canal, O_CLOEXEC), 0);
     ::close(canal[0]); // nobody will ever read
@@ -323,8 +324,9 @@ TEST(CliSaida, SaidaPadraoCheiaOuFechadaEErro) {
         int Saida;
         const char* Causa;
     };
-    for (const Caso& c : {Caso{"disco cheio", cheio, "não há espaço livre no disco"},
-                          Caso{"canal fechado", canal[1], "o canal foi fechado pela outra ponta"}}) {
+    for (const Caso& c :
+         {Caso{"disco cheio", cheio, "não há espaço livre no disco"},
+          Caso{"canal fechado", canal[1], "o canal foi fechado pela outra ponta"}}) {
         SCOPED_TRACE(c.Nome);
         fs::remove(pasta / "CADTXT.TXT");
         const auto r = ExecutaComSaida(argv, c.Saida);
