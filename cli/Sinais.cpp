@@ -45,7 +45,7 @@ TSinaisDeParada::TSinaisDeParada() {
     ::pthread_attr_init(&atributos);
     // It only waits: a small stack, so that it starts even when memory is
     // short.
-    ::pthread_attr_setstacksize(&atributos, 64 * 1024);
+    ::pthread_attr_setstacksize(&atributos, 256 * 1024);
     FVigiando = FSinaisFd >= 0 && FFimFd >= 0 &&
                 ::pthread_create(&FVigia, &atributos, &TSinaisDeParada::Vigia, this) == 0;
     ::pthread_attr_destroy(&atributos);
