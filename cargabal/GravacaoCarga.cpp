@@ -324,6 +324,24 @@ void GravacaoCarga::Renomeia(Preparado& p) {
 
 void GravacaoCarga::Conclui() {
     VerificaParada();
+    // The previous files stay referenced until every rename is done, so that
+    // freeing their blocks does not happen between two renames.
+    std::vector<int> anteriores;
+    anteriores.reserve(FPreparados.size());
+    struct Solta {
+        std::vector<int>& Fds;
+        ~Solta() {
+            for (const int fd : Fds) {
+                ::close(fd);
+            }
+        }
+    } solta{anteriores};
+    for (const Preparado& p : FPreparados) {
+        const int fd = ::openat(FFd, p.Nome.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            anteriores.push_back(fd);
+        }
+    }
     // From here on nothing waits on the disk: the data is already there.
     for (Preparado& p : FPreparados) {
         if (!p.PorUltimo && !p.Substituido) {
