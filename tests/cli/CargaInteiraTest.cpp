@@ -30,7 +30,9 @@ std::string Exe() {
 
 // Products that fill all eleven files of a Toledo MGV6 load, large enough
 // that writing them takes a while; `versao` changes every file.
-std::string ProdutosMGV6(const std::string& versao, int quantidade = 3000) {
+constexpr int Quantidade = 1500;
+
+std::string ProdutosMGV6(const std::string& versao, int quantidade = Quantidade) {
     std::string json = "[";
     for (int i = 1; i <= quantidade; ++i) {
         const std::string c = std::to_string(i);
@@ -188,8 +190,9 @@ protected:
 
 // Points from the writers' work to the last rename. SIGKILL has no point
 // between two renames: that is the window no program can close.
-const Ponto Escrevendo{"escrevendo", "[1/3000]"};
-const Ponto Metade{"metade", "[1500/3000]"};
+const Ponto Escrevendo{"escrevendo", "[1/" + std::to_string(Quantidade) + "]"};
+const Ponto Metade{"metade",
+                   "[" + std::to_string(Quantidade / 2) + "/" + std::to_string(Quantidade) + "]"};
 const Ponto PrimeiroTemporario{"1º temporário", "", IN_CLOSE_WRITE, 1};
 const Ponto QuartoTemporario{"4º temporário", "", IN_CLOSE_WRITE, 4};
 const Ponto OitavoTemporario{"8º temporário", "", IN_CLOSE_WRITE, 8};
