@@ -3,6 +3,7 @@
 #include "cargabal/ArquivoCarga.hpp"
 #include "cargabal/Formatacao.hpp"
 #include "cargabal/ListaLinhas.hpp"
+#include "cargabal/MesmoConteudo.hpp"
 #include "cargabal/NomesArquivos.hpp"
 
 #include <array>
@@ -359,7 +360,10 @@ void TZADeCargaBal::GerarArquivos(const std::string& ADiretorio) {
                                 " não tem nome de arquivo para uma lista preenchida");
         }
         const std::string caminho = ADiretorio + (temDelimitador ? "" : "/") + nome;
-        GravaAtomicamente(caminho, LinhasWindows1252(l.Linhas()));
+        const std::string bytes = LinhasWindows1252(l.Linhas());
+        if (!SoSubstituiAlterados || !MesmoConteudo(caminho, bytes)) {
+            GravaAtomicamente(caminho, bytes);
+        }
         FArquivosGerados->push_back(caminho);
     }
     Progresso(u"Terminado", total, total);

@@ -349,6 +349,10 @@ public:
     TZADeCargaBalProgresso OnProgresso;
     // Separators used by the Urano writers; start from the process locale.
     ConfiguracaoNumerica Numeros = ConfiguracaoNumerica::DoLocale();
+    // A file whose bytes on disk are already the new ones is left untouched
+    // (same inode and time), so that the scale's software, watching the
+    // folder, sees only real changes. Off: every file is overwritten.
+    bool SoSubstituiAlterados = false;
 
     std::u16string ModeloStr() const;
     TZADeCargaBalItens& Produtos() { return *FProdutos; }
