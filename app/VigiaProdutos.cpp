@@ -103,7 +103,8 @@ TEscuta::TEscuta(TConexao& conexao, std::string canal)
 
 bool TEscuta::Garante() {
     FConexao.SetConnected(true);
-    if (FConexao.Handle() == FConexaoEscuta && PQbackendPID(FConexao.Handle()) == FProcessoServidor) {
+    if (FConexao.Handle() == FConexaoEscuta &&
+        PQbackendPID(FConexao.Handle()) == FProcessoServidor) {
         return false;
     }
     // The name exactly as given, as pg_notify() takes it.

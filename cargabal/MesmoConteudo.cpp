@@ -50,8 +50,7 @@ ssize_t LeTudo(int fd, char* destino, std::size_t tamanho) {
 
 bool MesmoConteudo(const std::string& caminho, std::string_view conteudo) {
     // O_NONBLOCK: a FIFO under the load file's name must not hang the export.
-    const Descritor arquivo(
-        ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const Descritor arquivo(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat estado {};
     if (arquivo.Fd() < 0 || ::fstat(arquivo.Fd(), &estado) != 0 || !S_ISREG(estado.st_mode) ||
         static_cast<std::size_t>(estado.st_size) != conteudo.size()) {

@@ -86,7 +86,7 @@ public:
 private:
     static constexpr int Sinais[] = {SIGTERM, SIGINT, SIGHUP};
     int FPipe[2] = {-1, -1};
-    struct sigaction FAnteriores[std::size(Sinais)] {};
+    struct sigaction FAnteriores[std::size(Sinais)]{};
     struct sigaction FPipeAnterior {};
 };
 

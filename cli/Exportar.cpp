@@ -66,8 +66,8 @@ std::optional<Opcoes> LeOpcoes(const Argumentos& args) {
     Opcoes o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        std::optional<std::string>* destino = a == "--ini"       ? &o.Ini
-                                              : a == "--modelo"  ? &o.Modelo
+        std::optional<std::string>* destino = a == "--ini"         ? &o.Ini
+                                              : a == "--modelo"    ? &o.Modelo
                                               : a == "--destino"   ? &o.Destino
                                               : a == "--intervalo" ? &o.Intervalo
                                               : a == "--canal"     ? &o.Canal
@@ -105,7 +105,8 @@ std::optional<TOpcoesAcompanhar> OpcoesAcompanhar(const Opcoes& o) {
     }
     if (o.Intervalo) {
         const std::string& t = *o.Intervalo;
-        const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), a.IntervaloSegundos);
+        const auto [fim, erro] =
+            std::from_chars(t.data(), t.data() + t.size(), a.IntervaloSegundos);
         if (erro != std::errc{} || fim != t.data() + t.size() || a.IntervaloSegundos < 1 ||
             a.IntervaloSegundos > 86400) {
             std::cerr << "Intervalo inválido: \"" << t
@@ -117,8 +118,7 @@ std::optional<TOpcoesAcompanhar> OpcoesAcompanhar(const Opcoes& o) {
         // The server cuts longer names when listening, but pg_notify() refuses
         // them: the two would never meet.
         if (o.Canal->empty() || o.Canal->size() > 63) {
-            std::cerr << "Nome de canal inválido: \"" << *o.Canal
-                      << "\". Use de 1 a 63 bytes.\n";
+            std::cerr << "Nome de canal inválido: \"" << *o.Canal << "\". Use de 1 a 63 bytes.\n";
             return std::nullopt;
         }
         a.Canal = o.Canal;

@@ -36,8 +36,7 @@ TCargaNaPasta LeCargaNaPasta(cargabal::TZADeCargaBalModelo modelo, const std::st
 }
 
 std::vector<std::string> RelatoExportacao(cargabal::TZADeCargaBalModelo modelo,
-                                          const TCargaNaPasta& antes,
-                                          const TCargaNaPasta& depois) {
+                                          const TCargaNaPasta& antes, const TCargaNaPasta& depois) {
     // The product-by-product change log (prices changed, products new and
     // removed, one line per product) belongs here, computed from `antes` and
     // `depois` by the comparison of two loads.

@@ -22,7 +22,6 @@ TCargaNaPasta LeCargaNaPasta(cargabal::TZADeCargaBalModelo modelo, const std::st
 // The log lines of one export: "carga Toledo: 1 arquivo regravado" (a file
 // counts when its bytes differ from before, or it is new).
 std::vector<std::string> RelatoExportacao(cargabal::TZADeCargaBalModelo modelo,
-                                          const TCargaNaPasta& antes,
-                                          const TCargaNaPasta& depois);
+                                          const TCargaNaPasta& antes, const TCargaNaPasta& depois);
 
 } // namespace cli

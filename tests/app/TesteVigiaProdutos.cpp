@@ -59,8 +59,8 @@ TEST_F(VigiaProdutos, ResumoMudaComTudoQueAExportacaoLeESoComIsso) {
          "WHERE codproduto IN (1, 3)",
          false, true},
         {"preço futuro", "UPDATE produto SET precofuturo = 0.8 WHERE codproduto = 2", true, true},
-        {"descrição", "UPDATE produto SET descricao = 'QUEIJO PRATO' WHERE codproduto = 1",
-         false, true},
+        {"descrição", "UPDATE produto SET descricao = 'QUEIJO PRATO' WHERE codproduto = 1", false,
+         true},
         {"descrição vazia em vez de nula", "UPDATE produto SET descricao = NULL;", false, true},
         {"validade", "UPDATE produto SET validade = 31 WHERE codproduto = 1", false, true},
         {"unidade", "UPDATE produto SET unidademedida = 'KG' WHERE codproduto = 2", false, true},
@@ -84,8 +84,7 @@ TEST_F(VigiaProdutos, ResumoMudaComTudoQueAExportacaoLeESoComIsso) {
         {"preço de quem não tem preço futuro, pedido o futuro",
          "UPDATE produto SET preco = 41.9 WHERE codproduto = 1", true, false},
         {"unidade em minúsculas fora da consulta",
-         "UPDATE produto SET unidademedida = 'kg', preco = 1 WHERE codproduto = 4", false,
-         false},
+         "UPDATE produto SET unidademedida = 'kg', preco = 1 WHERE codproduto = 4", false, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.Nome);

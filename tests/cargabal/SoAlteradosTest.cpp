@@ -42,8 +42,7 @@ TEST(MesmoConteudo, SoBytesIdenticosDeUmArquivoComum) {
         {"ausente", [](const std::string&) {}, "", false},
         {"pasta", [](const std::string& c) { fs::create_directory(c); }, "", false},
         // Must not block waiting for a writer.
-        {"fifo", [](const std::string& c) { ASSERT_EQ(::mkfifo(c.c_str(), 0600), 0); }, "",
-         false},
+        {"fifo", [](const std::string& c) { ASSERT_EQ(::mkfifo(c.c_str(), 0600), 0); }, "", false},
     };
     int n = 0;
     for (const Caso& c : casos) {
