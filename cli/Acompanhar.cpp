@@ -13,8 +13,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <iostream>
+#include <optional>
 #include <poll.h>
 #include <stdexcept>
+#include <string_view>
 #include <unistd.h>
 
 namespace cli {
@@ -98,6 +100,28 @@ void Registra(const std::string& linha) {
     std::cerr.flush();
 }
 
+// A message of the server, the system or the generator as one sentence on
+// one line: libpq's texts span lines and may end without a full stop.
+std::string Frase(std::string_view texto) {
+    std::string frase;
+    bool espaco = false;
+    for (const char c : texto) {
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+            espaco = !frase.empty();
+            continue;
+        }
+        if (espaco) {
+            frase += ' ';
+            espaco = false;
+        }
+        frase += c;
+    }
+    if (!frase.empty() && frase.back() != '.' && frase.back() != '!' && frase.back() != '?') {
+        frase += '.';
+    }
+    return frase;
+}
+
 std::string Rotulo(cargabal::TZADeCargaBalModelo modelo) {
     return cargabal::Utf8(cargabal::ModeloStr(modelo));
 }
@@ -163,7 +187,7 @@ private:
         try {
             novos = FLeAjustes();
         } catch (const std::exception& e) {
-            Registra(e.what());
+            Registra(Frase(e.what()));
         }
         if (novos) {
             FAjustes = std::move(*novos);
@@ -202,7 +226,7 @@ private:
             if (loja::ConexaoPerdida(FDm.ZConnection1)) {
                 FDm.ZConnection1.SetConnected(false);
                 if (!FBancoFora) {
-                    Registra(std::string("Banco de dados inacessível: ") + e.what() +
+                    Registra("Banco de dados inacessível: " + Frase(e.what()) +
                              " Novas tentativas com esperas crescentes, até " +
                              std::to_string(FIntervalo.count()) + " s.");
                     FBancoFora = true;
@@ -255,7 +279,7 @@ private:
     void Falha(const std::string& mensagem) {
         FPendente = true;
         if (mensagem != FUltimaFalha) {
-            Registra("Falha na exportação: " + mensagem +
+            Registra("Falha na exportação: " + Frase(mensagem) +
                      " Novas tentativas com esperas crescentes, até " +
                      std::to_string(FIntervalo.count()) + " s.");
             FUltimaFalha = mensagem;
