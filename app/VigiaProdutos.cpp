@@ -1,5 +1,7 @@
 #include "app/VigiaProdutos.hpp"
 
+#include "app/Exportacao.hpp"
+
 #include <libpq-fe.h>
 #include <memory>
 
@@ -39,23 +41,25 @@ void ExecutaComando(TConexao& conexao, const std::string& comando) {
 } // namespace
 
 TResumoProdutos ResumoProdutos(TDM1& dm, bool precoFuturo) {
-    // A row's text is the record output of its columns: each value as the
+    // The row's text is the record output of the columns: each value as the
     // export receives it, quoted where needed and null distinct from empty,
-    // so it can be read back and two different rows never give one text.
-    // Sorted bytewise, the rows' order on the server does not count.
+    // so two rows that read differently never give one text.
+    std::string linha = "ROW(";
+    for (std::size_t i = 0; i < ColunasLidas.size(); ++i) {
+        linha += (i == 0 ? "l." : ", l.") + std::string(ColunasLidas[i]);
+    }
+    linha += ")::text";
     TConsulta q(dm.ZConnection1);
     q.SQL = {
         "SELECT count(*) AS linhas,",
-        "       encode(sha256(convert_to(coalesce(string_agg(linha::text, E'\\n'",
-        "           ORDER BY linha::text COLLATE \"C\"), ''), 'UTF8')), 'hex') AS resumo",
+        "       coalesce(sum(hashtextextended(" + linha + ", 0)), 0) AS soma",
         "FROM (",
     };
     q.SQL.insert(q.SQL.end(), dm.QueryProduto.SQL.begin(), dm.QueryProduto.SQL.end());
-    q.SQL.push_back(") AS linha");
+    q.SQL.push_back(") AS l");
     q.ParamByName("precofuturo").SetAsBoolean(precoFuturo);
     q.Open();
-    TResumoProdutos resumo{q.FieldByName("linhas").AsLargeInt(),
-                           q.FieldByName("resumo").AsString()};
+    TResumoProdutos resumo{q.FieldByName("linhas").AsLargeInt(), q.FieldByName("soma").AsString()};
     q.Close();
     return resumo;
 }

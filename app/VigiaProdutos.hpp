@@ -10,20 +10,23 @@
 
 namespace loja {
 
-// The rows of the product query in one value: their count and the SHA-256 of
-// the text of every column of every row, rows in a fixed order. Different
-// rows give a different value (short of a SHA-256 collision); equal values
-// mean the export would read the same rows, whatever order the server
-// returns them in.
+// The rows of the product query in one value, as far as an export reads
+// them: their count, and the sum of a 64-bit hash of each row's text made of
+// the columns the export reads. The sum is exact and ignores the order in
+// which the server returns the rows. Rows that read alike give equal values;
+// any other change moves the sum unless the hashes of the rows it takes away
+// and of those it brings add up to the same number, a chance of about one in
+// 2^64, with no kind of change (a swap of values between rows, a duplicate
+// row) that cancels out by itself.
 struct TResumoProdutos {
     std::int64_t Linhas = -1; // -1: nothing read yet
-    std::string Sha256;
+    std::string Soma;
     bool operator==(const TResumoProdutos&) const = default;
 };
 
-// One aggregate query over the product query's own text (same columns, same
-// FROM and WHERE, the future-price choice as its parameter): the server does
-// the scan and join once and sends one row.
+// One aggregate query over the product query's own text (same FROM and
+// WHERE, the future-price choice as its parameter): the server scans and
+// joins once, and sends one row instead of the catalogue.
 TResumoProdutos ResumoProdutos(TDM1& dm, bool precoFuturo);
 
 // A read-only REPEATABLE READ transaction, so that the digest and the rows of

@@ -203,9 +203,10 @@ TEST_F(AcompanharCli, SoMudancasReaisChegamAPasta) {
     EXPECT_EQ(Conta(p->Log(), "carga Toledo:"), 1) << "a check without a change exports nothing";
     EXPECT_EQ(MarcaDe(FItens), primeira);
 
-    // A row the export reads changed, but not the bytes of the load (the
-    // group's name is not written): exported, no file replaced.
-    FBanco->Sql("UPDATE grupo SET nomegrupo = 'LATICINIOS'");
+    // A value the export reads changed, but not the bytes of the load (Toledo
+    // writes whole cents; the last row stays last): exported, no file
+    // replaced.
+    FBanco->Sql("UPDATE produto SET preco = 0.501 WHERE codproduto = 2");
     ASSERT_TRUE(Ate([&] { return Conta(p->Log(), "carga Toledo: 0 arquivos regravados") == 1; }))
         << p->Log();
     EXPECT_EQ(MarcaDe(FItens), primeira);

@@ -66,16 +66,16 @@ TEST_F(VigiaProdutos, ResumoMudaComTudoQueAExportacaoLeESoComIsso) {
         {"unidade", "UPDATE produto SET unidademedida = 'KG' WHERE codproduto = 2", false, true},
         {"inativado", "UPDATE produto SET inativo = true WHERE codproduto = 2", false, true},
         {"reativado", "UPDATE produto SET inativo = NULL WHERE codproduto = 4", false, true},
-        {"outro grupo", "UPDATE produto SET codgrupo = 1 WHERE codproduto = 2", false, true},
         {"grupo inexistente", "UPDATE produto SET codgrupo = 9 WHERE codproduto = 2", false, true},
-        {"nome do grupo", "UPDATE grupo SET nomegrupo = 'LATICÍNIOS' WHERE codgrupo = 1", false,
-         true},
         {"grupo removido", "DELETE FROM grupo WHERE codgrupo = 2", false, true},
         {"produto novo", "INSERT INTO produto VALUES (5, 'QUEIJO', 39.9, 30, 1, 'KG', NULL, 0)",
          false, true},
         {"produto removido", "DELETE FROM produto WHERE codproduto = 3", false, true},
         {"catálogo vazio", "DELETE FROM produto", false, true},
         // What the export does not read.
+        {"outro grupo", "UPDATE produto SET codgrupo = 1 WHERE codproduto = 2", false, false},
+        {"nome do grupo", "UPDATE grupo SET nomegrupo = 'LATICÍNIOS' WHERE codgrupo = 1", false,
+         false},
         {"produto inativo", "UPDATE produto SET preco = 1 WHERE codproduto = 4", false, false},
         {"linhas regravadas em outra ordem", "UPDATE produto SET preco = preco", false, false},
         {"coluna que a consulta não lê",
@@ -95,8 +95,7 @@ TEST_F(VigiaProdutos, ResumoMudaComTudoQueAExportacaoLeESoComIsso) {
         EXPECT_EQ(ResumoProdutos(FDm, c.PrecoFuturo), antes) << "stable without a change";
         FBanco->Sql(c.Sql);
         const TResumoProdutos depois = ResumoProdutos(FDm, c.PrecoFuturo);
-        EXPECT_EQ(depois != antes, c.Muda) << antes.Sha256 << " " << depois.Sha256;
-        EXPECT_EQ(depois.Sha256.size(), 64u);
+        EXPECT_EQ(depois != antes, c.Muda) << antes.Soma << " " << depois.Soma;
     }
 }
 
