@@ -1,7 +1,8 @@
 // The check of the always-current export next to what it saves: the product
 // query read row by row as the export reads it, and the whole loading of the
 // records. Runs against the database named by ORBITRA_BENCH_PGHOST and
-// ORBITRA_BENCH_PGBANCO (bench/acompanhar.sh starts one and sets them).
+// ORBITRA_BENCH_PGBANCO (bench/acompanhar.sh starts one and sets them). Real
+// time: the work is on the server, not in this thread.
 #include "app/Exportacao.hpp"
 #include "app/VigiaProdutos.hpp"
 
@@ -67,8 +68,8 @@ void CarregaProdutos(benchmark::State& estado) {
     }
 }
 
-BENCHMARK(Verificacao)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(ConsultaLinhaALinha)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(CarregaProdutos)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(Verificacao)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(ConsultaLinhaALinha)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(CarregaProdutos)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 } // namespace
