@@ -60,6 +60,7 @@ cargabal::Currency Preco(const TConsulta& q, std::int32_t codigo, bool precoFutu
                       "Nenhum arquivo foi gerado.");
 }
 
+// Reads the columns of ColunasLidas and no other.
 void PreencheItem(const TConsulta& q, bool precoFuturo, cargabal::TZADeCargaBalItem& item) {
     item.ModeloEtiqueta = 1;
     item.Tipo = q.FieldByName("unidademedida").AsString() == "KG"

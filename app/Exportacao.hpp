@@ -28,6 +28,11 @@ std::optional<cargabal::TZADeCargaBalModelo> ModeloDaMarca(std::string_view text
 // The make whose name equals `texto` without regard to letter case.
 std::optional<std::string_view> MarcaSemCaixa(std::string_view texto);
 
+// The columns of the product query that an export reads into the records;
+// a change anywhere else in a row cannot change a load file.
+inline constexpr std::array<std::string_view, 6> ColunasLidas = {
+    "codproduto", "descricao", "preco", "precofuturo", "validade", "unidademedida"};
+
 // Clears `Produtos`, re-opens the product query with the future-price choice
 // and appends one record per row. No file is written when a row is refused.
 void CarregaProdutos(TDM1& dm, bool precoFuturo, cargabal::TZADeCargaBalItens& produtos);

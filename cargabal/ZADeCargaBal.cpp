@@ -4,6 +4,7 @@
 #include "cargabal/Formatacao.hpp"
 #include "cargabal/GravacaoCarga.hpp"
 #include "cargabal/ListaLinhas.hpp"
+#include "cargabal/MesmoConteudo.hpp"
 #include "cargabal/NomesArquivos.hpp"
 
 #include <array>
@@ -359,6 +360,7 @@ void TZADeCargaBal::GerarArquivos(const std::string& ADiretorio) {
     // The whole load is on disk before the first file is replaced: a scale
     // never sees new items beside old auxiliary files.
     GravacaoCarga gravacao(ADiretorio, Interrupcao);
+    std::vector<std::string> daCarga;
     for (int i = 0; i < QuantidadeListas; ++i) {
         const ListaLinhas& l = listas[static_cast<std::size_t>(i)];
         if (l.Vazia()) {
@@ -370,7 +372,14 @@ void TZADeCargaBal::GerarArquivos(const std::string& ADiretorio) {
             throw EZADeCargaBal("O modelo " + NomeEnumerador(Modelo) +
                                 " não tem nome de arquivo para uma lista preenchida");
         }
-        gravacao.Prepara(nome, LinhasWindows1252(l.Linhas()), tipo == TipoLista::Itens);
+        const std::string bytes = LinhasWindows1252(l.Linhas());
+        daCarga.push_back(gravacao.Caminho(nome));
+        // A file already holding these bytes keeps its inode and time, so the
+        // scale's software watching the folder sees only real changes.
+        if (SoSubstituiAlterados && MesmoConteudo(daCarga.back(), bytes)) {
+            continue;
+        }
+        gravacao.Prepara(nome, bytes, tipo == TipoLista::Itens);
     }
     try {
         gravacao.Conclui();
@@ -378,7 +387,7 @@ void TZADeCargaBal::GerarArquivos(const std::string& ADiretorio) {
         *FArquivosGerados = gravacao.Substituidos();
         throw;
     }
-    *FArquivosGerados = gravacao.Substituidos();
+    *FArquivosGerados = std::move(daCarga);
     Progresso(u"Terminado", total, total);
 }
 

@@ -354,6 +354,10 @@ public:
     // generation with EInterrompido before any file is replaced; once the
     // files are being renamed the set is finished first.
     std::stop_token Interrupcao;
+    // A file whose bytes on disk are already the new ones is left untouched
+    // (same inode and time), so that the scale's software, watching the
+    // folder, sees only real changes. Off: every file is overwritten.
+    bool SoSubstituiAlterados = false;
 
     std::u16string ModeloStr() const;
     TZADeCargaBalItens& Produtos() { return *FProdutos; }

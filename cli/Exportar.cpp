@@ -5,9 +5,11 @@
 #include "app/Texto.hpp"
 #include "cargabal/GravacaoCarga.hpp"
 #include "cargabal/ZADeCargaBal.hpp"
+#include "cli/Acompanhar.hpp"
 #include "cli/Comandos.hpp"
 #include "cli/Sinais.hpp"
 
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -20,7 +22,8 @@ using cargabal::TZADeCargaBalModelo;
 
 void AjudaExportar(std::ostream& out) {
     out << "Uso: cargabal exportar [--ini ARQUIVO] [--modelo MODELO] [--destino PASTA] "
-           "[--preco-futuro]\n\n"
+           "[--preco-futuro]\n"
+           "                        [--acompanhar [--intervalo SEGUNDOS] [--canal NOME]]\n\n"
            "Exporta os produtos do banco para os arquivos de carga, como o botão Exportar.\n"
            "  --ini ARQUIVO    o único arquivo de configuração a ler (padrão: arquivo.ini ao\n"
            "                   lado do programa ou, instalado, o do usuário em\n"
@@ -28,7 +31,14 @@ void AjudaExportar(std::ostream& out) {
            "  --modelo MODELO  marca da janela (Filizola, Toledo, Urano) ou nome de modelo\n"
            "                   (veja \"cargabal modelos\"); padrão: \"modelo\" do arquivo.ini\n"
            "  --destino PASTA  pasta dos arquivos; padrão: \"caminho\" do arquivo.ini\n"
-           "  --preco-futuro   envia o preço futuro (só produtos com preço futuro > 0)\n\n"
+           "  --preco-futuro   envia o preço futuro (só produtos com preço futuro > 0)\n"
+           "  --acompanhar     exporta e continua rodando: a cada intervalo verifica se algum\n"
+           "                   produto da exportação mudou e só então exporta de novo,\n"
+           "                   regravando só os arquivos cujo conteúdo mudou; termina com\n"
+           "                   SIGTERM ou SIGINT, relê a configuração com SIGHUP\n"
+           "  --intervalo SEGUNDOS  intervalo das verificações (padrão: 60; de 1 a 86400)\n"
+           "  --canal NOME     verifica também a cada aviso (NOTIFY) neste canal do banco\n"
+           "                   (veja share/orbitra-cargabal/notificacao.sql)\n\n"
            "Exemplo: cargabal exportar --modelo Toledo --destino /srv/balanca\n";
 }
 
@@ -47,8 +57,9 @@ std::optional<TZADeCargaBalModelo> ModeloDoArgumento(std::string_view texto) {
 }
 
 struct Opcoes {
-    std::optional<std::string> Ini, Modelo, Destino;
+    std::optional<std::string> Ini, Modelo, Destino, Intervalo, Canal;
     bool PrecoFuturo = false;
+    bool Acompanhar = false;
     bool Ajuda = false;
 };
 
@@ -57,10 +68,12 @@ std::optional<Opcoes> LeOpcoes(const Argumentos& args) {
     Opcoes o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        std::optional<std::string>* destino = a == "--ini"       ? &o.Ini
-                                              : a == "--modelo"  ? &o.Modelo
-                                              : a == "--destino" ? &o.Destino
-                                                                 : nullptr;
+        std::optional<std::string>* destino = a == "--ini"         ? &o.Ini
+                                              : a == "--modelo"    ? &o.Modelo
+                                              : a == "--destino"   ? &o.Destino
+                                              : a == "--intervalo" ? &o.Intervalo
+                                              : a == "--canal"     ? &o.Canal
+                                                                   : nullptr;
         if (destino != nullptr) {
             if (i + 1 >= args.size()) {
                 std::cerr << "A opção " << a << " precisa de um valor.\n";
@@ -69,6 +82,8 @@ std::optional<Opcoes> LeOpcoes(const Argumentos& args) {
             *destino = args[++i];
         } else if (a == "--preco-futuro") {
             o.PrecoFuturo = true;
+        } else if (a == "--acompanhar") {
+            o.Acompanhar = true;
         } else if (a == "--help" || a == "-h") {
             o.Ajuda = true;
         } else {
@@ -79,25 +94,50 @@ std::optional<Opcoes> LeOpcoes(const Argumentos& args) {
     return o;
 }
 
-} // namespace
+// The options of the always-current mode; empty with a message on stderr
+// when they are not valid usage.
+std::optional<TOpcoesAcompanhar> OpcoesAcompanhar(const Opcoes& o) {
+    TOpcoesAcompanhar a;
+    if (!o.Acompanhar) {
+        if (o.Intervalo || o.Canal) {
+            std::cerr << "As opções --intervalo e --canal só valem com --acompanhar.\n";
+            return std::nullopt;
+        }
+        return a;
+    }
+    if (o.Intervalo) {
+        const std::string& t = *o.Intervalo;
+        const auto [fim, erro] =
+            std::from_chars(t.data(), t.data() + t.size(), a.IntervaloSegundos);
+        if (erro != std::errc{} || fim != t.data() + t.size() || a.IntervaloSegundos < 1 ||
+            a.IntervaloSegundos > 86400) {
+            std::cerr << "Intervalo inválido: \"" << t
+                      << "\". Use um número inteiro de segundos, de 1 a 86400.\n";
+            return std::nullopt;
+        }
+    }
+    if (o.Canal) {
+        // The server cuts longer names when listening, but pg_notify() refuses
+        // them: the two would never meet.
+        if (o.Canal->empty() || o.Canal->size() > 63) {
+            std::cerr << "Nome de canal inválido: \"" << *o.Canal << "\". Use de 1 a 63 bytes.\n";
+            return std::nullopt;
+        }
+        a.Canal = o.Canal;
+    }
+    return a;
+}
 
-int ComandoExportar(const Argumentos& args) {
-    const auto opcoes = LeOpcoes(args);
-    if (!opcoes) {
-        AjudaExportar(std::cerr);
-        return SaidaUso;
-    }
-    if (opcoes->Ajuda) {
-        AjudaExportar(std::cout);
-        return SaidaSucesso;
-    }
+// The settings of one export, the options over the files; empty with a
+// message on stderr when they cannot be used.
+std::optional<TAjustesExportacao> LeAjustes(const Opcoes& opcoes) {
     loja::TArquivosConfiguracao arquivos = loja::ArquivosConfiguracao();
-    if (opcoes->Ini) {
-        arquivos = loja::TArquivosConfiguracao::Unico(*opcoes->Ini);
+    if (opcoes.Ini) {
+        arquivos = loja::TArquivosConfiguracao::Unico(*opcoes.Ini);
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(*opcoes->Ini, ec)) {
-            std::cerr << "Arquivo de configuração não encontrado: \"" << *opcoes->Ini << "\"\n";
-            return SaidaUso;
+        if (!std::filesystem::is_regular_file(*opcoes.Ini, ec)) {
+            std::cerr << "Arquivo de configuração não encontrado: \"" << *opcoes.Ini << "\"\n";
+            return std::nullopt;
         }
     }
     const loja::TConfiguracao cfg = loja::LeConfiguracao(arquivos);
@@ -105,12 +145,12 @@ int ComandoExportar(const Argumentos& args) {
     // Without --modelo the window's rule applies: the saved make is matched
     // without regard to case, and anything else keeps Filizola.
     auto modelo = TZADeCargaBalModelo::modFilizola;
-    if (opcoes->Modelo) {
-        const auto escolhido = ModeloDoArgumento(*opcoes->Modelo);
+    if (opcoes.Modelo) {
+        const auto escolhido = ModeloDoArgumento(*opcoes.Modelo);
         if (!escolhido) {
-            std::cerr << "Modelo desconhecido: \"" << *opcoes->Modelo
+            std::cerr << "Modelo desconhecido: \"" << *opcoes.Modelo
                       << "\". Use Filizola, Toledo, Urano ou um nome de \"cargabal modelos\".\n";
-            return SaidaUso;
+            return std::nullopt;
         }
         modelo = *escolhido;
     } else if (auto marca = loja::MarcaSemCaixa(cfg.Modelo)) {
@@ -120,7 +160,31 @@ int ComandoExportar(const Argumentos& args) {
                   << loja::DescreveArquivos(arquivos)
                   << " não é uma marca da janela; usando Filizola.\n";
     }
+    return TAjustesExportacao{cfg, modelo, opcoes.Destino.value_or(cfg.Caminho),
+                              opcoes.PrecoFuturo};
+}
 
+} // namespace
+
+int ComandoExportar(const Argumentos& args) {
+    const auto opcoes = LeOpcoes(args);
+    const auto acompanhar = opcoes ? OpcoesAcompanhar(*opcoes) : std::nullopt;
+    if (!opcoes || !acompanhar) {
+        AjudaExportar(std::cerr);
+        return SaidaUso;
+    }
+    if (opcoes->Ajuda) {
+        AjudaExportar(std::cout);
+        return SaidaSucesso;
+    }
+    if (opcoes->Acompanhar) {
+        return Acompanha([&opcoes] { return LeAjustes(*opcoes); }, *acompanhar);
+    }
+    const auto ajustes = LeAjustes(*opcoes);
+    if (!ajustes) {
+        return SaidaUso;
+    }
+    const loja::TConfiguracao& cfg = ajustes->Configuracao;
     loja::TDM1 dm;
     dm.ZConnection1.Server = cfg.Host;
     dm.ZConnection1.Password = cfg.Senha;
@@ -128,11 +192,11 @@ int ComandoExportar(const Argumentos& args) {
     dm.ZConnection1.Database = cfg.Nome;
     dm.ZConnection1.TempoLimiteConsulta = cfg.TempoLimite;
     cargabal::TZADeCargaBal gerador;
-    gerador.Modelo = modelo;
+    gerador.Modelo = ajustes->Modelo;
     // The query may wait on the server for a while; a signal then ends the
     // command at once. Only the writing of the files is guarded.
     TSinaisDeParada sinais;
-    loja::CarregaProdutos(dm, opcoes->PrecoFuturo, gerador.Produtos());
+    loja::CarregaProdutos(dm, ajustes->PrecoFuturo, gerador.Produtos());
     gerador.Interrupcao = sinais.Parada();
     gerador.OnProgresso = [parada = sinais.Parada()](const std::u16string&, int, int) {
         if (parada.stop_requested()) {
@@ -141,7 +205,7 @@ int ComandoExportar(const Argumentos& args) {
     };
     try {
         TSinaisDeParada::TGeracao geracao(sinais);
-        gerador.GerarArquivos(opcoes->Destino.value_or(cfg.Caminho));
+        gerador.GerarArquivos(ajustes->Pasta);
     } catch (const std::exception&) {
         sinais.TerminaSeRecebido(false);
         throw;

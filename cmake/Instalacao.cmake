@@ -39,6 +39,23 @@ install(CODE "
        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 ")
 
+# The triggers that notify `cargabal exportar --acompanhar --canal`.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/notificacao.sql
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/orbitra-cargabal)
+
+# The service that keeps the load current, installed disabled. Its ExecStart
+# names the program of the install run's prefix; systemd reads units from
+# /usr/lib/systemd/system and /usr/local/lib/systemd/system.
+install(CODE "
+  file(READ \"${PROJECT_SOURCE_DIR}/packaging/orbitra-cargabal-exportar.service.in\" unidade)
+  string(REPLACE \"@CARGABAL@\" \"\${CMAKE_INSTALL_PREFIX}/${ORBITRA_PASTA_PROGRAMA}/cargabal\"
+         unidade \"\${unidade}\")
+  file(WRITE \"${PROJECT_BINARY_DIR}/systemd/orbitra-cargabal-exportar.service\" \"\${unidade}\")
+  file(INSTALL \"${PROJECT_BINARY_DIR}/systemd/orbitra-cargabal-exportar.service\"
+       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/system\"
+       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+")
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orbitra-cargabal)
 set(CPACK_PACKAGE_VENDOR "Orbitra")

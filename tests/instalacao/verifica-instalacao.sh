@@ -18,6 +18,19 @@ raiz="$tmp/raiz/usr"
   falha "o arquivo de configuração do sistema não foi para /etc"
 modelos=$("$raiz/bin/cargabal" modelos) || falha "cargabal instalado não roda"
 grep -q "^modFilizola" <<<"$modelos" || falha "cargabal modelos"
+[ -f "$raiz/share/orbitra-cargabal/notificacao.sql" ] || falha "falta notificacao.sql"
+unidade="$raiz/lib/systemd/system/orbitra-cargabal-exportar.service"
+[ -f "$unidade" ] || falha "falta a unidade do systemd"
+grep -qx 'ExecStart=/usr/lib/orbitra-cargabal/cargabal exportar --acompanhar $OPCOES' "$unidade" ||
+  falha "ExecStart da unidade não aponta para o programa instalado"
+[ -z "$(find "$tmp/raiz" -path '*.wants/*')" ] || falha "a unidade foi instalada ativada"
+if command -v systemd-analyze >/dev/null; then
+  # Checked against the program of this install: the real path does not exist here.
+  sed "s|/usr/lib/orbitra-cargabal/cargabal|$raiz/lib/orbitra-cargabal/cargabal|" "$unidade" \
+    >"$tmp/orbitra-cargabal-exportar.service"
+  systemd-analyze verify "$tmp/orbitra-cargabal-exportar.service" ||
+    falha "systemd-analyze verify recusa a unidade"
+fi
 if [ "$com_janela" = ON ]; then
   [ -x "$raiz/lib/orbitra-cargabal/OrbitraCargaBal" ] || falha "OrbitraCargaBal não foi instalado"
   [ -L "$raiz/bin/OrbitraCargaBal" ] || falha "falta o link bin/OrbitraCargaBal"
@@ -44,6 +57,12 @@ conteudo=$(dpkg-deb -c "$deb")
 grep -q './usr/lib/orbitra-cargabal/cargabal' <<<"$conteudo" || falha "conteúdo do pacote"
 grep -q ' ./etc/orbitra-cargabal/arquivo.ini$' <<<"$conteudo" ||
   falha "o pacote não traz /etc/orbitra-cargabal/arquivo.ini"
+grep -q ' ./usr/lib/systemd/system/orbitra-cargabal-exportar.service$' <<<"$conteudo" ||
+  falha "o pacote não traz a unidade do systemd"
+grep -q ' ./usr/share/orbitra-cargabal/notificacao.sql$' <<<"$conteudo" ||
+  falha "o pacote não traz notificacao.sql"
+# Nothing in the package enables or starts the service.
+! dpkg-deb -I "$deb" postinst >/dev/null 2>&1 || falha "o pacote tem postinst"
 [ "$(dpkg-deb -I "$deb" conffiles)" = /etc/orbitra-cargabal/arquivo.ini ] ||
   falha "/etc/orbitra-cargabal/arquivo.ini não é um arquivo de configuração do pacote"
 echo "1 passed, 0 failed"
