@@ -194,6 +194,41 @@ ValorCampo CodigoInformacao(const Contexto& c, std::u16string&) {
 
 } // namespace calculo
 
+namespace {
+
+// Control characters (the Urano framing) are shown as \xNN.
+std::string Visivel(std::u16string_view texto) {
+    std::string r;
+    for (const char16_t c : texto) {
+        if (c < 0x20) {
+            static constexpr char Hex[] = "0123456789ABCDEF";
+            r += "\\x";
+            r += Hex[c >> 4];
+            r += Hex[c & 0xF];
+        } else {
+            r += Utf8(std::u16string_view(&c, 1));
+        }
+    }
+    return r;
+}
+
+// A member written as a code lists its codes: "Tipo: tpvPeso \"0\", ...".
+std::string OrigemDoMembro(const Campo& campo) {
+    const Membro& m = *campo.DoMembro;
+    std::string r(m.Nome);
+    if (campo.Codigos.empty()) {
+        return r;
+    }
+    r += " como código:";
+    for (std::size_t i = 0; i < m.Nomes.size(); ++i) {
+        r += (i == 0 ? " " : ", ") + std::string(m.Nomes[i]) + " \"" +
+             Visivel(CodigoDe(campo.Codigos, static_cast<int>(i))) + "\"";
+    }
+    return r;
+}
+
+} // namespace
+
 int TamanhoDosCampos(const Registro& registro) {
     int soma = 0;
     for (const Campo& c : registro.Campos) {
@@ -205,18 +240,22 @@ int TamanhoDosCampos(const Registro& registro) {
 std::string OrigemDoCampo(const Campo& campo) {
     switch (campo.Origem) {
     case OrigemCampo::Membro:
-        return std::string(campo.DoMembro->Nome);
+        return OrigemDoMembro(campo);
     case OrigemCampo::Calculado:
         return std::string(campo.Descricao);
     case OrigemCampo::Constante:
         break;
     }
-    if (campo.Constante.empty()) {
-        return "constante \"" +
-               Utf8(std::u16string(static_cast<std::size_t>(campo.Largura), campo.Preenchimento)) +
-               "\"";
+    constexpr int LongaDemais = 12;
+    if (campo.Constante.empty() && campo.Largura > LongaDemais) {
+        return "constante: " + std::to_string(campo.Largura) + " vezes \"" +
+               Visivel(std::u16string_view(&campo.Preenchimento, 1)) + "\"";
     }
-    return "constante \"" + Utf8(campo.Constante) + "\"";
+    const std::u16string texto =
+        campo.Constante.empty()
+            ? std::u16string(static_cast<std::size_t>(campo.Largura), campo.Preenchimento)
+            : std::u16string(campo.Constante);
+    return "constante \"" + Visivel(texto) + "\"";
 }
 
 } // namespace cargabal

@@ -2,6 +2,7 @@
 
 #include "cargabal/Escritas.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace cargabal {
@@ -135,6 +136,39 @@ const PlanoEscrita* PlanoDaVariante(Escritor e, std::optional<int> variante) {
         }
     }
     return nullptr;
+}
+
+std::vector<ArquivoDoModelo> ArquivosDoModelo(TZADeCargaBalModelo m) {
+    const DescricaoModelo& d = DescricaoDe(m);
+    std::vector<ArquivoDoModelo> r;
+    for (int lista = 0; lista < QuantidadeListas; ++lista) {
+        const std::string_view nome = d.Arquivos[static_cast<std::size_t>(lista)];
+        if (nome.empty()) {
+            continue;
+        }
+        ArquivoDoModelo arquivo{nome, static_cast<TipoLista>(lista), {}};
+        const bool teclas = lista == static_cast<int>(TipoLista::Teclado);
+        auto acrescenta = [&arquivo](const Passo& passo) {
+            if (std::find(arquivo.Registros.begin(), arquivo.Registros.end(), passo.Registro) ==
+                arquivo.Registros.end()) {
+                arquivo.Registros.push_back(passo.Registro);
+            }
+        };
+        for (const Passo& passo : d.Plano->Passos) {
+            if (teclas && d.Plano->MesclaTeclados && passo.Lista == ListaTeclados) {
+                acrescenta(passo);
+            }
+        }
+        for (const Passo& passo : d.Plano->Passos) {
+            if (passo.Lista == lista) {
+                acrescenta(passo);
+            }
+        }
+        if (!arquivo.Registros.empty()) {
+            r.push_back(std::move(arquivo));
+        }
+    }
+    return r;
 }
 
 bool AcertaInformacao(TZADeCargaBalModelo m) {

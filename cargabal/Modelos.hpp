@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace cargabal {
 
@@ -60,5 +61,18 @@ const DescricaoModelo& DescricaoDe(TZADeCargaBalModelo m);
 const PlanoEscrita* PlanoDaVariante(Escritor e, std::optional<int> variante);
 
 bool AcertaInformacao(TZADeCargaBalModelo m);
+
+struct Registro;
+
+// One file of a model and the records its lines can hold, in the order the
+// plan first writes them (the keyboard lines before the key lines).
+struct ArquivoDoModelo {
+    std::string_view Nome;
+    TipoLista Lista;
+    std::vector<const Registro*> Registros;
+};
+
+// The files that model `m` can write, in save order.
+std::vector<ArquivoDoModelo> ArquivosDoModelo(TZADeCargaBalModelo m);
 
 } // namespace cargabal
