@@ -1,9 +1,9 @@
 // Toledo MGV6 loads of 10 000 and 100 000 products with every auxiliary
 // record, each beside the time of writing the very same bytes with fwrite.
 #include "ComumBench.hpp"
+#include "cargabal/Escritas.hpp"
 #include "cargabal/Formatacao.hpp"
 #include "cargabal/ListaLinhas.hpp"
-#include "cargabal/Escritas.hpp"
 #include "cargabal/ZADeCargaBal.hpp"
 
 #include <array>

@@ -118,9 +118,8 @@ void EscreveProduto(const PlanoEscrita& plano, TZADeCargaBalItem& item, int nume
     bool anteriorAcrescentou = false;
     for (const Passo& passo : plano.Passos) {
         ListaLinhas* lista = destinos[passo.Lista];
-        const bool devido =
-            lista != nullptr && (passo.Quando == nullptr || passo.Quando(item)) &&
-            (passo.Modo != ModoPasso::SeAnteriorAcrescentou || anteriorAcrescentou);
+        const bool devido = lista != nullptr && (passo.Quando == nullptr || passo.Quando(item)) &&
+                            (passo.Modo != ModoPasso::SeAnteriorAcrescentou || anteriorAcrescentou);
         if (!devido) {
             anteriorAcrescentou = false;
             continue;

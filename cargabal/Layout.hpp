@@ -172,8 +172,8 @@ constexpr Campo DoMembro(Campo c, std::string_view membro) {
 // An integer member, right-aligned (fill "0" unless said otherwise).
 constexpr Campo Inteiro(int inicio, int largura, std::string_view membro,
                         char16_t preenchimento = u'0') {
-    return DoMembro(Base(membro, inicio, largura, FormatoCampo::Inteiro,
-                         AlinhamentoCampo::Direita, preenchimento),
+    return DoMembro(Base(membro, inicio, largura, FormatoCampo::Inteiro, AlinhamentoCampo::Direita,
+                         preenchimento),
                     membro);
 }
 
@@ -227,8 +227,8 @@ constexpr Campo Constante(int inicio, std::string_view nome, std::u16string_view
 
 // `largura` copies of `caractere`.
 constexpr Campo Preenche(int inicio, int largura, std::string_view nome, char16_t caractere) {
-    Campo c = Base(nome, inicio, largura, FormatoCampo::Texto, AlinhamentoCampo::Esquerda,
-                   caractere);
+    Campo c =
+        Base(nome, inicio, largura, FormatoCampo::Texto, AlinhamentoCampo::Esquerda, caractere);
     c.Constante = {};
     return c;
 }

@@ -76,19 +76,19 @@ constexpr auto CamposItemMGV6 = Junta(InicioItem, MeioItem, FimItemMGV6);
 constexpr auto CamposItemMGV5 = Junta(InicioItem, MeioItem, FimItemMGV5);
 
 // The older MGV5 version 1 item: the product's own code links its texts.
-constexpr auto CamposItemMGV5Ver1 = Junta(InicioItem, std::to_array<Campo>({
-                                                          Nomeado("CodigoInformacao",
-                                                                  Inteiro(69, 6, "Codigo")),
-                                                          Preenche(75, 3, "Reservado", u'0'),
-                                                          Inteiro(78, 4, "Nutricional.Codigo"),
-                                                          InteiroEsquerda(82, 1, "ImpValidade"),
-                                                          InteiroEsquerda(83, 1, "ImpEmbalagem"),
-                                                          Inteiro(84, 4, "CodigoFornecedor"),
-                                                          TextoDireita(88, 12, "Lote", u'0'),
-                                                          Preenche(100, 11, "Reservado", u'0'),
-                                                          Preenche(111, 1, "Reservado", u'0'),
-                                                          Preenche(112, 2, "Reservado", u'0'),
-                                                      }));
+constexpr auto CamposItemMGV5Ver1 =
+    Junta(InicioItem, std::to_array<Campo>({
+                          Nomeado("CodigoInformacao", Inteiro(69, 6, "Codigo")),
+                          Preenche(75, 3, "Reservado", u'0'),
+                          Inteiro(78, 4, "Nutricional.Codigo"),
+                          InteiroEsquerda(82, 1, "ImpValidade"),
+                          InteiroEsquerda(83, 1, "ImpEmbalagem"),
+                          Inteiro(84, 4, "CodigoFornecedor"),
+                          TextoDireita(88, 12, "Lote", u'0'),
+                          Preenche(100, 11, "Reservado", u'0'),
+                          Preenche(111, 1, "Reservado", u'0'),
+                          Preenche(112, 2, "Reservado", u'0'),
+                      }));
 
 // ---- Auxiliary records ------------------------------------------------------
 
@@ -350,8 +350,7 @@ constexpr Registro RegistroItemMGV5Ver1{"item", 113, false, CamposItemMGV5Ver1};
 constexpr Registro RegistroInformacaoMGV{"informacao", 946, false, CamposInformacao};
 constexpr Registro RegistroNutricionalMGV{"nutricional", 45, false, CamposNutricional};
 constexpr Registro RegistroNutricionalMGV7{"nutricional", 131, false, CamposNutricionalMGV7};
-constexpr Registro RegistroNutricionalTriunfo{"nutricional", 106, false,
-                                              CamposNutricionalTriunfo};
+constexpr Registro RegistroNutricionalTriunfo{"nutricional", 106, false, CamposNutricionalTriunfo};
 constexpr Registro RegistroTaraCurta{"tara", 30, false, CamposTaraCurta};
 constexpr Registro RegistroTaraLonga{"tara", 38, false, CamposTaraLonga};
 constexpr Registro RegistroFornecedorMGV{"fornecedor", 384, false, CamposFornecedor};

@@ -127,8 +127,8 @@ constexpr auto Cabecalho(std::string_view nomeTipo, std::u16string_view tipo) {
         Inteiro(3, 5, "Codigo"),
         Codigo(8, 1, "Tipo", codigos::LetraTipoVenda),
         Texto(9, 20, "Descricao"),
-        Estende(Calculado(29, 9, "ValorVenda", FormatoCampo::Texto, AlinhamentoCampo::Direita,
-                          u'0', Preco,
+        Estende(Calculado(29, 9, "ValorVenda", FormatoCampo::Texto, AlinhamentoCampo::Direita, u'0',
+                          Preco,
                           "ValorVenda como \"000000.00\" (separador decimal regional; meio "
                           "centavo vai ao par; sem corte)")),
         Inteiro(38, 4, "Validade"),
@@ -150,10 +150,9 @@ constexpr auto Fecho(int inicio) {
 constexpr int BrancosNutricionais = 209;
 
 constexpr auto CamposProduto = Junta(Cabecalho("LF", u"\x0A"), Fecho(43));
-constexpr auto CamposNutricional =
-    Junta(Cabecalho("VT", u"\x0B"),
-          std::to_array<Campo>({Preenche(43, BrancosNutricionais, "Nutricional", u' ')}),
-          Fecho(252));
+constexpr auto CamposNutricional = Junta(
+    Cabecalho("VT", u"\x0B"),
+    std::to_array<Campo>({Preenche(43, BrancosNutricionais, "Nutricional", u' ')}), Fecho(252));
 constexpr auto CamposReceita =
     Junta(Cabecalho("FF", u"\x0C"),
           std::to_array<Campo>({Texto(43, 615, "InformacaoExtra.Receita")}), Fecho(658));

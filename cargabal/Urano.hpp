@@ -3,8 +3,8 @@
 // routines of the URF32 lines (exposed here so that tests can reach them).
 #pragma once
 
-#include "cargabal/Currency.hpp"
 #include "cargabal/ConfiguracaoNumerica.hpp"
+#include "cargabal/Currency.hpp"
 #include "cargabal/Registros.hpp"
 
 #include <cstdint>

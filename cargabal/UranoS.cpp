@@ -24,8 +24,7 @@ ValorCampo Preco(const Contexto& c, std::u16string& rascunho) {
 // The sum covers the body only: DLE and STX (the first two characters) stay out.
 ValorCampo SomaDoCorpo(const Contexto& c, std::u16string& rascunho) {
     rascunho.clear();
-    urano::AcrescentaSoma(rascunho, SomaCaracteres(std::u16string_view(*c.Linha).substr(2)),
-                          false);
+    urano::AcrescentaSoma(rascunho, SomaCaracteres(std::u16string_view(*c.Linha).substr(2)), false);
     ValorCampo v;
     v.Tipo = ValorCampo::Tipo::Texto;
     v.Texto = rascunho;
@@ -39,8 +38,9 @@ constexpr auto CamposProduto = std::to_array<Campo>({
     Codigo(9, 1, "Tipo", codigos::LetraTipoVenda),
     Texto(10, 30, "Descricao"),
     Estende(Calculado(40, 9, "ValorVenda", FormatoCampo::Texto, AlinhamentoCampo::Direita, u'0',
-                      Preco, "ValorVenda como \"000000.00\" (sempre ponto decimal; meio centavo "
-                             "vai ao par; sem corte)")),
+                      Preco,
+                      "ValorVenda como \"000000.00\" (sempre ponto decimal; meio centavo "
+                      "vai ao par; sem corte)")),
     Inteiro(49, 4, "Validade"),
     Constante(53, "TipoValidade", u"D"),
     Preenche(54, 4, "Reservado", u'0'),

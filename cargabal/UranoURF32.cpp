@@ -101,8 +101,7 @@ constexpr auto Passos = std::to_array<Passo>({
     {L(T::Nutricional), &RegistroNutricionalURF32},
     {L(T::ProdutoNutricional), &RegistroProdutoNutricionalURF32, urano::TemNutricional},
     {L(T::Receita), &RegistroReceitaURF32, TemReceita, ModoPasso::AcrescentaSeAusente},
-    {L(T::ProdutoReceita), &RegistroProdutoReceitaURF32, nullptr,
-     ModoPasso::SeAnteriorAcrescentou},
+    {L(T::ProdutoReceita), &RegistroProdutoReceitaURF32, nullptr, ModoPasso::SeAnteriorAcrescentou},
 });
 
 } // namespace
@@ -110,8 +109,7 @@ constexpr auto Passos = std::to_array<Passo>({
 constexpr Registro RegistroProdutoURF32{"produto", 43, false, CamposProduto};
 constexpr Registro RegistroNutricionalURF32{"nutricional", 57, false, CamposNutricional};
 constexpr Registro RegistroReceitaURF32{"receita", 259, false, CamposReceita};
-constexpr Registro RegistroProdutoNutricionalURF32{"produto-nutricional", 11, false,
-                                                   CamposVinculo};
+constexpr Registro RegistroProdutoNutricionalURF32{"produto-nutricional", 11, false, CamposVinculo};
 constexpr Registro RegistroProdutoReceitaURF32{"produto-receita", 11, false, CamposVinculo};
 constexpr PlanoEscrita PlanoUranoURF32{InformacaoPlano::Nenhuma, Passos};
 

@@ -1,7 +1,8 @@
 // `cargabal layout`: the columns of every record of a model's files, from the
 // same tables that write them.
-#include "cargabal/Formatacao.hpp"
 #include "cargabal/Layout.hpp"
+
+#include "cargabal/Formatacao.hpp"
 #include "cargabal/Modelos.hpp"
 #include "cli/Comandos.hpp"
 #include "cli/ProdutosJson.hpp"
@@ -76,8 +77,7 @@ ordered_json LayoutJson(cargabal::TZADeCargaBalModelo m) {
                                  {"variavel", r->Variavel},
                                  {"campos", std::move(campos)}});
         }
-        arquivos.push_back(
-            {{"arquivo", std::string(a.Nome)}, {"registros", std::move(registros)}});
+        arquivos.push_back({{"arquivo", std::string(a.Nome)}, {"registros", std::move(registros)}});
     }
     return {{"modelo", cargabal::NomeEnumerador(m)}, {"arquivos", std::move(arquivos)}};
 }

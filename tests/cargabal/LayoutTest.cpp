@@ -101,9 +101,8 @@ TEST(Layout, ArquivosDoModeloNaOrdemDeGravacao) {
     }
     EXPECT_EQ(nomes, (std::vector<std::string_view>{"ITENSMGV.TXT", "DEPTO.TXT", "TXINFO.TXT",
                                                     "INFNUTRI.TXT", "TARA.TXT", "TXFORN.TXT",
-                                                    "FRACIONA.TXT", "CAMPEXT1.TXT",
-                                                    "CAMPEXT2.TXT", "CONSERVA.TXT",
-                                                    "TXTECLAS.TXT"}));
+                                                    "FRACIONA.TXT", "CAMPEXT1.TXT", "CAMPEXT2.TXT",
+                                                    "CONSERVA.TXT", "TXTECLAS.TXT"}));
     // The keyboard lines go in front of the key lines.
     EXPECT_EQ(arquivos.back().Registros,
               (std::vector<const Registro*>{&RegistroTecladoMGV, &RegistroTeclaMGV}));

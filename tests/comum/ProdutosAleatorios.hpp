@@ -44,9 +44,10 @@ private:
     // Code points that show every rule of the text conversion.
     char32_t Caractere() {
         static constexpr char32_t Especiais[] = {
-            U'á', U'é', U'ç', U'ã', U'Õ', U'Ü', U'ñ', U'€', U'°', U'ª', U'\u00A0', U'\u0081',
-            U'Ω', U'中', U'\u200D', U'\uFEFF', U'\uFF01', U'\U0001F600', U'\t', U'\n', U'\r',
-            U'\x01', U'\x7F', U'\u0085', U'@', U'|', U'*', U'\u2019', U'\u0152'};
+            U'á',      U'é',          U'ç',      U'ã',      U'Õ',     U'Ü',    U'ñ',      U'€',
+            U'°',      U'ª',          U'\u00A0', U'\u0081', U'Ω',     U'中',   U'\u200D', U'\uFEFF',
+            U'\uFF01', U'\U0001F600', U'\t',     U'\n',     U'\r',    U'\x01', U'\x7F',   U'\u0085',
+            U'@',      U'|',          U'*',      U'\u2019', U'\u0152'};
         const int sorte = Entre(1, 100);
         if (sorte <= 70) {
             return static_cast<char32_t>(Chance(50) ? Entre('A', 'Z') : Entre('a', 'z'));
@@ -114,9 +115,8 @@ private:
         } else if (sorte <= 75) {
             dezMilesimos = -Entre(1, 2000000);
         } else if (sorte <= 90) {
-            dezMilesimos = std::uniform_int_distribution<std::int64_t>(-9'000'000'000'000'000'000,
-                                                                       9'000'000'000'000'000'000)(
-                FSorteio);
+            dezMilesimos = std::uniform_int_distribution<std::int64_t>(
+                -9'000'000'000'000'000'000, 9'000'000'000'000'000'000)(FSorteio);
         } else {
             dezMilesimos = Entre(0, 99) * 50; // halves of cents and of tenths
         }
@@ -167,7 +167,8 @@ private:
         case T::Booleano:
             return Chance(50);
         case T::Enumeracao:
-            return m.Nomes[static_cast<std::size_t>(Entre(0, static_cast<int>(m.Nomes.size()) - 1))];
+            return m
+                .Nomes[static_cast<std::size_t>(Entre(0, static_cast<int>(m.Nomes.size()) - 1))];
         case T::Texto:
             return Texto();
         }

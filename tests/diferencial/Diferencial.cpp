@@ -6,8 +6,8 @@
 // any difference, 2 on bad usage.
 #include "cargabal/Membros.hpp"
 #include "cargabal/Modelos.hpp"
-#include "comum/ProdutosAleatorios.hpp"
 #include "comum/Processo.hpp"
+#include "comum/ProdutosAleatorios.hpp"
 
 #include <cstdlib>
 #include <filesystem>
