@@ -22,6 +22,22 @@ std::size_t EscreveDecimal(Int128 valor, std::array<char16_t, 48>& buffer) {
     std::size_t fim = buffer.size();
     std::size_t pos = fim;
     const bool negativo = valor < 0;
+    // Nearly every value fits 64 bits, where division is several times cheaper.
+    if (valor >= std::numeric_limits<std::int64_t>::min() &&
+        valor <= std::numeric_limits<std::int64_t>::max()) {
+        const auto v64 = static_cast<std::int64_t>(valor);
+        // Unsigned negation keeps the most negative value exact.
+        std::uint64_t m =
+            negativo ? 0 - static_cast<std::uint64_t>(v64) : static_cast<std::uint64_t>(v64);
+        do {
+            buffer[--pos] = static_cast<char16_t>(u'0' + m % 10);
+            m /= 10;
+        } while (m != 0);
+        if (negativo) {
+            buffer[--pos] = u'-';
+        }
+        return pos;
+    }
     // Work on the negative side so that the most negative value needs no care.
     Int128 v = negativo ? valor : -valor;
     do {

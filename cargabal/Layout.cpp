@@ -108,8 +108,17 @@ std::int32_t CodigoInformacao(const PlanoEscrita& plano, TZADeCargaBalItem& item
     return item.InformacaoExtra().Codigo;
 }
 
+std::u16string NovaLinha(const Registro& registro, const Contexto& contexto,
+                         std::u16string& rascunho) {
+    std::u16string linha;
+    linha.reserve(static_cast<std::size_t>(registro.Tamanho) + (registro.Variavel ? 16 : 0));
+    EscreveRegistro(linha, registro, contexto, rascunho);
+    return linha;
+}
+
 void EscreveProduto(const PlanoEscrita& plano, TZADeCargaBalItem& item, int numero,
-                    ListaLinhas* const* destinos, const ConfiguracaoNumerica& numeros) {
+                    ListaLinhas* const* destinos, const ConfiguracaoNumerica& numeros,
+                    std::u16string& rascunho) {
     ConfiguracaoNumerica separadores = numeros;
     if (plano.DecimalFixo != u'\0') {
         separadores.SeparadorDecimal = plano.DecimalFixo;
@@ -124,7 +133,7 @@ void EscreveProduto(const PlanoEscrita& plano, TZADeCargaBalItem& item, int nume
             anteriorAcrescentou = false;
             continue;
         }
-        std::u16string linha = LinhaDoRegistro(*passo.Registro, contexto);
+        std::u16string linha = NovaLinha(*passo.Registro, contexto, rascunho);
         if (passo.Modo == ModoPasso::AcrescentaSeAusente) {
             anteriorAcrescentou = lista->AddSeAusente(std::move(linha));
         } else {
@@ -136,26 +145,27 @@ void EscreveProduto(const PlanoEscrita& plano, TZADeCargaBalItem& item, int nume
 
 } // namespace
 
-void EscreveRegistro(std::u16string& linha, const Registro& registro, const Contexto& contexto) {
+void EscreveRegistro(std::u16string& linha, const Registro& registro, const Contexto& contexto,
+                     std::u16string& rascunho) {
     Contexto local = contexto;
     local.Linha = &linha;
-    std::u16string rascunho;
     for (const Campo& c : registro.Campos) {
         EscreveCampo(linha, c, ValorDe(c, local, rascunho));
     }
 }
 
 std::u16string LinhaDoRegistro(const Registro& registro, const Contexto& contexto) {
-    std::u16string linha;
-    linha.reserve(static_cast<std::size_t>(registro.Tamanho) + (registro.Variavel ? 16 : 0));
-    EscreveRegistro(linha, registro, contexto);
-    return linha;
+    std::u16string rascunho;
+    return NovaLinha(registro, contexto, rascunho);
 }
 
 void EscreveCarga(const PlanoEscrita* plano, TZADeCargaBalItens& produtos,
                   const DestinosCarga& listas, const ConfiguracaoNumerica& numeros,
                   const ProgressoDoProduto& progresso) {
     ListaLinhas teclados;
+    // The computed texts of the whole walk share one buffer.
+    std::u16string rascunho;
+    rascunho.reserve(64);
     std::array<ListaLinhas*, QuantidadeDestinos> destinos{};
     for (std::size_t i = 0; i < listas.size(); ++i) {
         destinos[i] = listas[i];
@@ -165,7 +175,7 @@ void EscreveCarga(const PlanoEscrita* plano, TZADeCargaBalItens& produtos,
     for (int i = 0; i < total; ++i) {
         TZADeCargaBalItem& item = produtos.Items(i);
         if (plano != nullptr) {
-            EscreveProduto(*plano, item, i + 1, destinos.data(), numeros);
+            EscreveProduto(*plano, item, i + 1, destinos.data(), numeros, rascunho);
         }
         if (progresso) {
             progresso(item, i, total);

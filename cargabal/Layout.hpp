@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -46,7 +47,7 @@ struct Contexto {
 };
 
 // The value of a field before formatting. A text that is not a member's lives
-// in `Rascunho` of the call that computed it.
+// in the scratch text of the call that computed it.
 struct ValorCampo {
     enum class Tipo : std::uint8_t { Inteiro, Moeda, Texto } Tipo = Tipo::Inteiro;
     std::int64_t Inteiro = 0;
@@ -129,8 +130,12 @@ void EscreveCarga(const PlanoEscrita* plano, TZADeCargaBalItens& produtos,
                   const DestinosCarga& listas, const ConfiguracaoNumerica& numeros,
                   const ProgressoDoProduto& progresso);
 
-// One line of `registro` for the product in `contexto`.
-void EscreveRegistro(std::u16string& linha, const Registro& registro, const Contexto& contexto);
+// One line of `registro` for the product in `contexto`, appended to `linha`.
+// Every field passes through one function that meets value and field, so
+// that the line can later be built as Windows-1252 bytes in one buffer and
+// a value written differently from the record can be noticed there.
+void EscreveRegistro(std::u16string& linha, const Registro& registro, const Contexto& contexto,
+                     std::u16string& rascunho);
 std::u16string LinhaDoRegistro(const Registro& registro, const Contexto& contexto);
 
 // Sum of the widths; for a fixed-length record it equals Tamanho.
@@ -163,9 +168,31 @@ constexpr Campo Base(std::string_view nome, int inicio, int largura, FormatoCamp
     return c;
 }
 
-constexpr Campo DoMembro(Campo c, std::string_view membro) {
+// Whether a member of kind `tipo` can be written in `formato`: money and
+// reals as values with decimals, the integer kinds (Booleano as 0 or 1, an
+// enumeration as its ordinal) as integers, texts and codes as texts.
+constexpr bool FormatoServe(FormatoCampo formato, TipoMembro tipo, bool comCodigos) {
+    switch (formato) {
+    case FormatoCampo::Valor:
+        return tipo == TipoMembro::Moeda || tipo == TipoMembro::Real;
+    case FormatoCampo::Inteiro:
+        return tipo == TipoMembro::Inteiro16 || tipo == TipoMembro::Inteiro32 ||
+               tipo == TipoMembro::Booleano || (tipo == TipoMembro::Enumeracao && !comCodigos);
+    case FormatoCampo::Texto:
+        return tipo == TipoMembro::Texto || (tipo == TipoMembro::Enumeracao && comCodigos);
+    }
+    return false;
+}
+
+// A field from a member. In a table (a constant expression) an unknown
+// member or one of the wrong kind does not compile.
+constexpr Campo DoMembro(Campo c, std::string_view membro, TabelaCodigos codigos = {}) {
     c.Origem = OrigemCampo::Membro;
     c.DoMembro = &MembroPorNome(membro);
+    c.Codigos = codigos;
+    if (!FormatoServe(c.Formato, c.DoMembro->Tipo, !codigos.empty())) {
+        throw std::logic_error("formato do campo não serve ao tipo do membro");
+    }
     return c;
 }
 
@@ -210,11 +237,9 @@ constexpr Campo TextoDireita(int inicio, int largura, std::string_view membro,
 
 // An enumeration member written as its code from `codigos`.
 constexpr Campo Codigo(int inicio, int largura, std::string_view membro, TabelaCodigos codigos) {
-    Campo c = DoMembro(
-        Base(membro, inicio, largura, FormatoCampo::Texto, AlinhamentoCampo::Direita, u'0'),
-        membro);
-    c.Codigos = codigos;
-    return c;
+    return DoMembro(
+        Base(membro, inicio, largura, FormatoCampo::Texto, AlinhamentoCampo::Direita, u'0'), membro,
+        codigos);
 }
 
 // A fixed text; its width is its length.
