@@ -1,5 +1,5 @@
-// The scale-load generator: load records, their owning list, and the
-// component that writes them as the load files of one scale model.
+// The scale-load generator: the component that writes the load records of
+// Registros.hpp as the load files of one scale model.
 #pragma once
 
 #include "cargabal/ConfiguracaoNumerica.hpp"

@@ -19,7 +19,10 @@ namespace testes {
 
 class ProdutosAleatorios {
 public:
-    explicit ProdutosAleatorios(std::uint64_t semente) : FSorteio(semente) {}
+    // `comErros`: now and then one bad value in a list, so that the messages
+    // of bad input are compared too.
+    explicit ProdutosAleatorios(std::uint64_t semente, bool comErros = true)
+        : FSorteio(semente), FComErros(comErros) {}
 
     // One list of 1 to `maximo` products.
     nlohmann::json Lista(int maximo = 24) {
@@ -29,9 +32,7 @@ public:
         for (int i = 0; i < quantidade; ++i) {
             lista.push_back(Produto());
         }
-        // Now and then one bad value, so that the messages of bad input are
-        // compared too.
-        if (Chance(4)) {
+        if (FComErros && Chance(4)) {
             Estraga(lista[static_cast<std::size_t>(Entre(0, quantidade - 1))]);
         }
         return lista;
@@ -270,6 +271,7 @@ private:
     }
 
     std::mt19937_64 FSorteio;
+    bool FComErros;
     std::map<std::string, std::vector<nlohmann::json>> FReservas;
 };
 
