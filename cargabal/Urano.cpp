@@ -129,8 +129,8 @@ constexpr auto Cabecalho(std::string_view nomeTipo, std::u16string_view tipo) {
         Texto(9, 20, "Descricao"),
         Estende(Calculado(29, 9, "ValorVenda", FormatoCampo::Texto, AlinhamentoCampo::Direita, u'0',
                           Preco,
-                          "ValorVenda como \"000000.00\" (separador decimal regional; meio "
-                          "centavo vai ao par; sem corte)")),
+                          "ValorVenda como \"000000.00\" (separador decimal regional, no Urano "
+                          "S sempre ponto; meio centavo vai ao par; sem corte)")),
         Inteiro(38, 4, "Validade"),
         Constante(42, "TipoValidade", u"D"),
     });
