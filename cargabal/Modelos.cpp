@@ -106,7 +106,10 @@ constexpr ListasDoEscritor ParametrosDe(Escritor e) {
 constexpr bool TabelaCoerente() {
     for (std::size_t i = 0; i < Modelos.size(); ++i) {
         const DescricaoModelo& d = Modelos[i];
-        if (static_cast<std::size_t>(d.Modelo) != i || d.Plano == nullptr) {
+        // (That every row has a plan is a test: comparing the address of an
+        // object defined elsewhere is not a constant expression under the
+        // sanitizers.)
+        if (static_cast<std::size_t>(d.Modelo) != i) {
             return false;
         }
         const ListasDoEscritor papeis = ParametrosDe(d.Escreve);
