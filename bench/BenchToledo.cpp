@@ -1,9 +1,9 @@
 // Toledo MGV6 loads of 10 000 and 100 000 products with every auxiliary
 // record, each beside the time of writing the very same bytes with fwrite.
 #include "ComumBench.hpp"
+#include "cargabal/Escritas.hpp"
 #include "cargabal/Formatacao.hpp"
 #include "cargabal/ListaLinhas.hpp"
-#include "cargabal/RegistrosMGV.hpp"
 #include "cargabal/ZADeCargaBal.hpp"
 
 #include <array>
@@ -92,10 +92,13 @@ void EscritorToledoMGV6(benchmark::State& estado) {
     TZADeCargaBal gerador;
     Configura(gerador, estado);
     for (auto _ : estado) {
-        std::array<cargabal::ListaLinhas, 11> l;
-        const cargabal::ListasMGV listas{&l[0], &l[1], &l[2], &l[3], &l[4], &l[5],
-                                         &l[6], &l[7], &l[8], &l[9], &l[10]};
-        cargabal::GeraCargaMGV(gerador.Produtos(), &cargabal::FormaMGV6, listas, nullptr);
+        std::array<cargabal::ListaLinhas, cargabal::QuantidadeListas> l;
+        cargabal::DestinosCarga listas{};
+        for (std::size_t i = 0; i < l.size(); ++i) {
+            listas[i] = &l[i];
+        }
+        cargabal::EscreveCarga(&cargabal::PlanoMGV6, gerador.Produtos(), listas, gerador.Numeros,
+                               nullptr);
         benchmark::DoNotOptimize(l);
     }
 }

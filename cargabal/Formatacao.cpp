@@ -1,5 +1,7 @@
 #include "cargabal/Formatacao.hpp"
 
+#include "cargabal/Codigos.hpp"
+
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +22,22 @@ std::size_t EscreveDecimal(Int128 valor, std::array<char16_t, 48>& buffer) {
     std::size_t fim = buffer.size();
     std::size_t pos = fim;
     const bool negativo = valor < 0;
+    // Nearly every value fits 64 bits, where division is several times cheaper.
+    if (valor >= std::numeric_limits<std::int64_t>::min() &&
+        valor <= std::numeric_limits<std::int64_t>::max()) {
+        const auto v64 = static_cast<std::int64_t>(valor);
+        // Unsigned negation keeps the most negative value exact.
+        std::uint64_t m =
+            negativo ? 0 - static_cast<std::uint64_t>(v64) : static_cast<std::uint64_t>(v64);
+        do {
+            buffer[--pos] = static_cast<char16_t>(u'0' + m % 10);
+            m /= 10;
+        } while (m != 0);
+        if (negativo) {
+            buffer[--pos] = u'-';
+        }
+        return pos;
+    }
     // Work on the negative side so that the most negative value needs no care.
     Int128 v = negativo ? valor : -valor;
     do {
@@ -115,6 +133,14 @@ std::u16string FormatarValor(Currency valor, int largura, int decimais, char16_t
     return r;
 }
 
+std::u16string_view TextoInteiro(std::int64_t valor, BufferNumero& buffer) {
+    return TextoDecimal(valor, buffer);
+}
+
+std::u16string_view TextoValor(Currency valor, int decimais, BufferNumero& buffer) {
+    return TextoDecimal(Escala(valor, decimais), buffer);
+}
+
 std::u16string InteiroParaTexto(std::int64_t valor) {
     std::array<char16_t, 48> buffer{};
     return std::u16string(TextoDecimal(valor, buffer));
@@ -147,58 +173,29 @@ Currency MoedaDeReal(double valor) {
                               : std::numeric_limits<std::int64_t>::min()};
 }
 
-namespace {
-std::u16string Digito(int v) {
-    return std::u16string(1, static_cast<char16_t>(u'0' + v));
-}
-std::u16string DoisDigitos(int v) {
-    return FormatarInteiro(v, 2, u'0');
-}
-} // namespace
-
 std::u16string CodigoUndPorcao(TZADeCargaBalNutriUndPorcao v) {
-    return Digito(static_cast<int>(v));
+    return std::u16string(CodigoDe(codigos::UndPorcao, static_cast<int>(v)));
 }
 std::u16string CodigoUndPorcao429(TZADECargaBalNutriUndPorcao429 v) {
-    return Digito(static_cast<int>(v));
+    return std::u16string(CodigoDe(codigos::UndPorcao429, static_cast<int>(v)));
 }
 std::u16string CodigoPartDecimal(TZADeCargaBalNutriPartdecimal v) {
-    return Digito(static_cast<int>(v));
+    return std::u16string(CodigoDe(codigos::PartDecimal, static_cast<int>(v)));
 }
 std::u16string CodigoPartDecimal429(TZADeCargaBalNutriPartdecimal429 v) {
-    return Digito(static_cast<int>(v));
+    return std::u16string(CodigoDe(codigos::PartDecimal429, static_cast<int>(v)));
 }
 std::u16string CodigoMedCaseira(TZADeCargaBalNutriMedCaseira v) {
-    return DoisDigitos(static_cast<int>(v));
+    return std::u16string(CodigoDe(codigos::MedCaseira, static_cast<int>(v)));
 }
 std::u16string CodigoMedCaseira429(TZADeCargaBalNutriMedCaseira429 v) {
-    return DoisDigitos(static_cast<int>(v));
+    return std::u16string(CodigoDe(codigos::MedCaseira429, static_cast<int>(v)));
 }
-
 std::u16string CodigoTipoVenda(TZADeCargaBalTipoVenda v) {
-    switch (v) {
-    case TZADeCargaBalTipoVenda::tpvPeso:
-        return u"0";
-    case TZADeCargaBalTipoVenda::tpvUnidade:
-        return u"1";
-    case TZADeCargaBalTipoVenda::tpvEAN13:
-        return u"2";
-    case TZADeCargaBalTipoVenda::tpvEAN13Und:
-        return u"5";
-    }
-    return u"0";
+    return std::u16string(CodigoDe(codigos::TipoVenda, static_cast<int>(v)));
 }
-
 std::u16string LetraTipoVenda(TZADeCargaBalTipoVenda v) {
-    switch (v) {
-    case TZADeCargaBalTipoVenda::tpvPeso:
-    case TZADeCargaBalTipoVenda::tpvEAN13:
-        return u"P";
-    case TZADeCargaBalTipoVenda::tpvUnidade:
-    case TZADeCargaBalTipoVenda::tpvEAN13Und:
-        return u"U";
-    }
-    return u"P";
+    return std::u16string(CodigoDe(codigos::LetraTipoVenda, static_cast<int>(v)));
 }
 
 std::u16string CodigoBooleano(bool v, char16_t preenchimento) {

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "cargabal/Currency.hpp"
-#include "cargabal/ZADeCargaBal.hpp"
+#include "cargabal/Registros.hpp"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,6 +38,12 @@ void AcrescentaValor(std::u16string& linha, Currency valor, int largura, int dec
 
 // Decimal text of an integer.
 std::u16string InteiroParaTexto(std::int64_t valor);
+
+// The decimal texts of FormatarInteiro and FormatarValor before alignment,
+// built in `buffer` (the view points into it).
+using BufferNumero = std::array<char16_t, 48>;
+std::u16string_view TextoInteiro(std::int64_t valor, BufferNumero& buffer);
+std::u16string_view TextoValor(Currency valor, int decimais, BufferNumero& buffer);
 
 // "Gerando produto %6.6d %s".
 std::u16string MensagemGerandoProduto(std::int32_t codigo, std::u16string_view descricao);

@@ -1,116 +1,53 @@
 #include "cargabal/NomesArquivos.hpp"
 
-namespace cargabal {
+#include "cargabal/Modelos.hpp"
 
-namespace {
+namespace cargabal {
 
 using M = TZADeCargaBalModelo;
 
-bool TipoMGV(M m) {
-    return m == M::modToledoMGV5 || m == M::modToledoMGV6 || m == M::modToledoMGV7 ||
-           m == M::modTriunfoRdc429;
+std::string NomeArquivo(M m, TipoLista lista) {
+    return std::string(DescricaoDe(m).Arquivos[static_cast<std::size_t>(lista)]);
 }
-
-// MGV5 version 1 uses the MGV names for the lists its writer fills.
-bool TipoMGVOuVer1(M m) {
-    return TipoMGV(m) || m == M::modToledoMGV5Ver1;
-}
-
-} // namespace
 
 std::string NomeArquivoItens(M m) {
-    switch (m) {
-    case M::modFilizola:
-        return "CADTXT.TXT";
-    case M::modToledo:
-        return "TXITENS.TXT";
-    case M::modUrano:
-    case M::modUranoS:
-    case M::modUranoURF32:
-        return "PRODUTOS.TXT";
-    case M::modRamuza:
-        return "RAMUZA_ORIGINAL.TXT";
-    default:
-        return TipoMGVOuVer1(m) ? "ITENSMGV.TXT" : "";
-    }
+    return NomeArquivo(m, TipoLista::Itens);
 }
-
 std::string NomeArquivoSetor(M m) {
-    if (m == M::modFilizola) {
-        return "SETORTXT.TXT";
-    }
-    return TipoMGVOuVer1(m) ? "DEPTO.TXT" : "";
+    return NomeArquivo(m, TipoLista::Setor);
 }
-
 std::string NomeArquivoReceita(M m) {
-    if (m == M::modFilizola) {
-        return "REC_ASS.TXT";
-    }
-    if (m == M::modUranoURF32) {
-        return "RECEITAS.TXT";
-    }
-    return TipoMGVOuVer1(m) ? "TXINFO.TXT" : "";
+    return NomeArquivo(m, TipoLista::Receita);
 }
-
 std::string NomeArquivoNutricional(M m) {
-    if (m == M::modFilizola) {
-        return "NUTRI.TXT";
-    }
-    if (m == M::modUranoURF32) {
-        return "INFORMACOESNUTRICIONAIS.TXT";
-    }
-    return TipoMGVOuVer1(m) ? "INFNUTRI.TXT" : "";
+    return NomeArquivo(m, TipoLista::Nutricional);
 }
-
 std::string NomeArquivoProdutoNutricional(M m) {
-    return m == M::modUranoURF32 ? "PRODUTOSINFORMACOESNUTRICIONAIS.TXT" : "";
+    return NomeArquivo(m, TipoLista::ProdutoNutricional);
 }
-
 std::string NomeArquivoProdutoReceita(M m) {
-    return m == M::modUranoURF32 ? "PRODUTOSRECEITAS.TXT" : "";
+    return NomeArquivo(m, TipoLista::ProdutoReceita);
 }
-
 std::string NomeArquivoTara(M m) {
-    return m == M::modToledo || TipoMGVOuVer1(m) ? "TARA.TXT" : "";
+    return NomeArquivo(m, TipoLista::Tara);
 }
-
 std::string NomeArquivoFornecedor(M m) {
-    return TipoMGVOuVer1(m) ? "TXFORN.TXT" : "";
+    return NomeArquivo(m, TipoLista::Fornecedor);
 }
 std::string NomeArquivoFracionador(M m) {
-    return TipoMGVOuVer1(m) ? "FRACIONA.TXT" : "";
-}
-std::string NomeArquivoConservacao(M m) {
-    return TipoMGVOuVer1(m) ? "CONSERVA.TXT" : "";
+    return NomeArquivo(m, TipoLista::Fracionador);
 }
 std::string NomeArquivoCampoExtra1(M m) {
-    return TipoMGV(m) ? "CAMPEXT1.TXT" : "";
+    return NomeArquivo(m, TipoLista::CampoExtra1);
 }
 std::string NomeArquivoCampoExtra2(M m) {
-    return TipoMGV(m) ? "CAMPEXT2.TXT" : "";
+    return NomeArquivo(m, TipoLista::CampoExtra2);
+}
+std::string NomeArquivoConservacao(M m) {
+    return NomeArquivo(m, TipoLista::Conservacao);
 }
 std::string NomeArquivoTeclado(M m) {
-    return TipoMGV(m) ? "TXTECLAS.TXT" : "";
-}
-
-std::string NomeArquivo(M m, TipoLista lista) {
-    using Funcao = std::string (*)(M);
-    static constexpr std::array<Funcao, QuantidadeListas> funcoes = {
-        NomeArquivoItens,
-        NomeArquivoSetor,
-        NomeArquivoReceita,
-        NomeArquivoNutricional,
-        NomeArquivoProdutoNutricional,
-        NomeArquivoProdutoReceita,
-        NomeArquivoTara,
-        NomeArquivoFornecedor,
-        NomeArquivoFracionador,
-        NomeArquivoCampoExtra1,
-        NomeArquivoCampoExtra2,
-        NomeArquivoConservacao,
-        NomeArquivoTeclado,
-    };
-    return funcoes[static_cast<std::size_t>(lista)](m);
+    return NomeArquivo(m, TipoLista::Teclado);
 }
 
 } // namespace cargabal

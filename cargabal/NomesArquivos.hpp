@@ -2,7 +2,7 @@
 // gives them; an empty name means the model never writes that list.
 #pragma once
 
-#include "cargabal/ZADeCargaBal.hpp"
+#include "cargabal/Registros.hpp"
 
 #include <array>
 #include <string>

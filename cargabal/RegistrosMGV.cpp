@@ -1,356 +1,373 @@
-#include "cargabal/RegistrosMGV.hpp"
-
+// The Toledo MGV file set: item lines of every variant and the auxiliary
+// records, and the plans of MGV5 version 1, MGV5, MGV6, MGV7 and Triunfo.
+#include "cargabal/Escritas.hpp"
 #include "cargabal/Formatacao.hpp"
-#include "cargabal/ListaLinhas.hpp"
-
-#include <initializer_list>
-#include <string_view>
 
 namespace cargabal {
 
 namespace {
 
-constexpr char16_t Zero = u'0';
-constexpr char16_t Branco = u' ';
+using namespace campo;
+
+// ---- Computed values ------------------------------------------------------
+
+// The maximum only means something for tare type 1.
+ValorCampo MaximoTara(const Contexto& c, std::u16string&) {
+    ValorCampo v;
+    v.Tipo = ValorCampo::Tipo::Moeda;
+    const TZADeCargaBalTaras& t = c.Item.Tara();
+    v.Moeda = t.TipoTara == 1 ? t.ValorMaximoTara : Currency{};
+    return v;
+}
+
+ValorCampo NomeTeclado(const Contexto& c, std::u16string& rascunho) {
+    rascunho = u"TECLADO " + InteiroParaTexto(c.Item.Teclado().Codigo_Teclado);
+    ValorCampo v;
+    v.Tipo = ValorCampo::Tipo::Texto;
+    v.Texto = rascunho;
+    return v;
+}
+
+// ---- Item lines -------------------------------------------------------------
 
 // Columns 1 to 68, the same in every MGV item layout.
-std::u16string InicioItem(const TZADeCargaBalItem& p, std::size_t tamanho) {
-    std::u16string l;
-    l.reserve(tamanho);
-    AcrescentaInteiro(l, p.Setor().Codigo, 2, Zero);
-    l += CodigoTipoVenda(p.Tipo);
-    AcrescentaInteiro(l, p.Codigo, 6, Zero);
-    AcrescentaValor(l, p.ValorVenda, 6, 2, Zero);
-    AcrescentaInteiro(l, p.Validade, 3, Zero);
-    AcrescentaDireita(l, p.Descricao, 50, Branco);
-    return l;
+constexpr auto InicioItem = std::to_array<Campo>({
+    Inteiro(1, 2, "Setor.Codigo"),
+    Codigo(3, 1, "Tipo", codigos::TipoVenda),
+    Inteiro(4, 6, "Codigo"),
+    Valor(10, 6, 2, "ValorVenda"),
+    Inteiro(16, 3, "Validade"),
+    Texto(19, 50, "Descricao"),
+});
+
+// Columns 69 to 126 of the MGV5 and MGV6 item lines.
+constexpr auto MeioItem = std::to_array<Campo>({
+    CodigoInformacao(69, 6),
+    Preenche(75, 4, "Reservado", u'0'),
+    Inteiro(79, 6, "Nutricional.Codigo"),
+    // The printing indicators are one character: the first of their digits.
+    InteiroEsquerda(85, 1, "ImpValidade"),
+    InteiroEsquerda(86, 1, "ImpEmbalagem"),
+    Inteiro(87, 4, "CodigoFornecedor"),
+    TextoDireita(91, 12, "Lote", u'0'),
+    Preenche(103, 11, "Reservado", u'0'),
+    Preenche(114, 1, "Reservado", u'0'),
+    Preenche(115, 4, "Reservado", u'0'),
+    Inteiro(119, 4, "CodigoTara"),
+    Inteiro(123, 4, "CodigoFracionador"),
+});
+
+constexpr auto FimItemMGV6 = std::to_array<Campo>({
+    Inteiro(127, 4, "CodigoExtra1"),
+    Inteiro(131, 4, "CodigoExtra2"),
+    Inteiro(135, 4, "CodigoConservacao"),
+    TextoDireita(139, 12, "EAN13Fornecedor", u'0'),
+});
+
+// MGV5 keeps zeros where MGV6 has the extra-field codes.
+constexpr auto FimItemMGV5 = std::to_array<Campo>({
+    Preenche(127, 4, "CodigoExtra1", u'0'),
+    Preenche(131, 4, "CodigoExtra2", u'0'),
+    Inteiro(135, 4, "CodigoConservacao"),
+    TextoDireita(139, 12, "EAN13Fornecedor", u'0'),
+});
+
+constexpr auto CamposItemMGV6 = Junta(InicioItem, MeioItem, FimItemMGV6);
+constexpr auto CamposItemMGV5 = Junta(InicioItem, MeioItem, FimItemMGV5);
+
+// The older MGV5 version 1 item: the product's own code links its texts.
+constexpr auto CamposItemMGV5Ver1 =
+    Junta(InicioItem, std::to_array<Campo>({
+                          Nomeado("CodigoInformacao", Inteiro(69, 6, "Codigo")),
+                          Preenche(75, 3, "Reservado", u'0'),
+                          Inteiro(78, 4, "Nutricional.Codigo"),
+                          InteiroEsquerda(82, 1, "ImpValidade"),
+                          InteiroEsquerda(83, 1, "ImpEmbalagem"),
+                          Inteiro(84, 4, "CodigoFornecedor"),
+                          TextoDireita(88, 12, "Lote", u'0'),
+                          Preenche(100, 11, "Reservado", u'0'),
+                          Preenche(111, 1, "Reservado", u'0'),
+                          Preenche(112, 2, "Reservado", u'0'),
+                      }));
+
+// ---- Auxiliary records ------------------------------------------------------
+
+constexpr auto CamposInformacao = std::to_array<Campo>({
+    CodigoInformacao(1, 6),
+    Texto(7, 100, "InformacaoExtra.Observacao"),
+    Texto(107, 840, "InformacaoExtra.Receita"),
+});
+
+// "INFNUTRI.TXT", 45 characters: the form that MGV7 and Triunfo extend.
+constexpr auto CamposNutricional = std::to_array<Campo>({
+    Constante(1, "Tipo", u"N"),
+    Inteiro(2, 6, "Nutricional.Codigo"),
+    Constante(8, "Reservado", u"0"),
+    Inteiro(9, 3, "Nutricional.Qtd"),
+    Codigo(12, 1, "Nutricional.UndPorcao", codigos::UndPorcao),
+    Inteiro(13, 2, "Nutricional.PartInteira"),
+    Codigo(15, 1, "Nutricional.PartDecimal", codigos::PartDecimal),
+    Codigo(16, 2, "Nutricional.MedCaseira", codigos::MedCaseira),
+    Inteiro(18, 4, "Nutricional.ValorEnergetico"),
+    Valor(22, 4, 1, "Nutricional.Carboidrato"),
+    Valor(26, 3, 1, "Nutricional.Proteina"),
+    Valor(29, 3, 1, "Nutricional.GorduraTotal"),
+    Valor(32, 3, 1, "Nutricional.GorduraSaturada"),
+    Valor(35, 3, 1, "Nutricional.GorduraTrans"),
+    Valor(38, 3, 1, "Nutricional.Fibra"),
+    Valor(41, 5, 1, "Nutricional.Sodio"),
+});
+
+// The RDC 429 block that MGV7 and Triunfo share (60 characters), numbered
+// from 1 here and shifted into each record.
+constexpr auto BlocoRdc429 = std::to_array<Campo>({
+    Inteiro(1, 1, "Nutricional.QtdeAutomaticaPorcao429"),
+    Inteiro(2, 3, "Nutricional.QtdePorcEmb429"),
+    Inteiro(5, 3, "Nutricional.QtdePorcao429"),
+    Codigo(8, 1, "Nutricional.UndPorcao429", codigos::UndPorcao429),
+    Inteiro(9, 2, "Nutricional.PartIntMedidaCaseira429"),
+    Codigo(11, 1, "Nutricional.PartDecMedidaCaseira429", codigos::PartDecimal429),
+    Codigo(12, 2, "Nutricional.MedCaseira429", codigos::MedCaseira429),
+    Inteiro(14, 4, "Nutricional.ValorEnergetico429"),
+    Valor(18, 4, 1, "Nutricional.Carboidrato429"),
+    Valor(22, 3, 1, "Nutricional.AcucaresTotais429"),
+    Valor(25, 3, 1, "Nutricional.AcucaresAdicionados429"),
+    Valor(28, 3, 1, "Nutricional.Proteinas429"),
+    Valor(31, 3, 1, "Nutricional.GordurasTotais429"),
+    Valor(34, 3, 1, "Nutricional.GordurasSaturadas429"),
+    Valor(37, 3, 1, "Nutricional.GordurasTrans429"),
+    Valor(40, 3, 1, "Nutricional.FibraAlimentar429"),
+    Valor(43, 5, 1, "Nutricional.Sodio429"),
+    Inteiro(48, 1, "Nutricional.AltoAcucar429"),
+    Inteiro(49, 1, "Nutricional.AltoGordura429"),
+    Inteiro(50, 1, "Nutricional.AltoSodio429"),
+    Valor(51, 5, 1, "Nutricional.Lactose429"),
+    Valor(56, 5, 1, "Nutricional.Galactose429"),
+});
+
+// MGV7: the 45 characters, "0000|", the RDC 429 block, the print flag and
+// the four extended values.
+constexpr auto CamposNutricionalMGV7 =
+    Junta(CamposNutricional, std::to_array<Campo>({Constante(46, "Reservado", u"0000|")}),
+          Desloca(BlocoRdc429, 50),
+          std::to_array<Campo>({
+              Inteiro(111, 1, "Nutricional.ImprimeLactoseGalactose"),
+              Valor(112, 5, 2, "Nutricional.AcucaresAdicionadosEstendido429"),
+              Valor(117, 5, 2, "Nutricional.AcucaresTotaisEstendido429"),
+              Valor(122, 5, 2, "Nutricional.GordurasTotaisEstendido429"),
+              Valor(127, 5, 2, "Nutricional.ProteinasEstendido429"),
+          }));
+
+// Triunfo: the 45 characters, "|" and the RDC 429 block.
+constexpr auto CamposNutricionalTriunfo =
+    Junta(CamposNutricional, std::to_array<Campo>({Constante(46, "Separador", u"|")}),
+          Desloca(BlocoRdc429, 46));
+
+constexpr auto CamposTaraCurta = std::to_array<Campo>({
+    Inteiro(1, 4, "Tara.Codigo"),
+    Valor(5, 6, 3, "Tara.Valor"),
+    Texto(11, 20, "Tara.Descricao"),
+});
+
+constexpr auto CamposTaraLonga = std::to_array<Campo>({
+    Constante(1, "Tipo", u"N"),
+    Inteiro(2, 4, "Tara.Codigo"),
+    Inteiro(6, 1, "Tara.TipoTara"),
+    Valor(7, 6, 3, "Tara.Valor"),
+    Calculado(13, 6, "Tara.ValorMaximoTara", FormatoCampo::Valor, AlinhamentoCampo::Direita, u'0',
+              MaximoTara, "Tara.ValorMaximoTara quando Tara.TipoTara é 1; senão 0", 3),
+    Texto(19, 20, "Tara.Descricao"),
+});
+
+// Code, a 100-character observation, then 56-character text lines: the
+// shape of the supplier, fractioner, conservation and extra-field records.
+constexpr auto CamposFornecedor = std::to_array<Campo>({
+    Inteiro(1, 4, "Fornecedor.Codigo"),
+    Texto(5, 100, "Fornecedor.Observacao"),
+    Texto(105, 56, "Fornecedor.Descricao1"),
+    Texto(161, 56, "Fornecedor.Descricao2"),
+    Texto(217, 56, "Fornecedor.Descricao3"),
+    Texto(273, 56, "Fornecedor.Descricao4"),
+    Texto(329, 56, "Fornecedor.Descricao5"),
+});
+
+constexpr auto CamposFracionador = std::to_array<Campo>({
+    Inteiro(1, 4, "Fracionador.Codigo"),
+    Texto(5, 100, "Fracionador.Observacao"),
+    Texto(105, 56, "Fracionador.Descricao1"),
+    Texto(161, 56, "Fracionador.Descricao2"),
+    Texto(217, 56, "Fracionador.Descricao3"),
+});
+
+constexpr auto CamposConservacao = std::to_array<Campo>({
+    Inteiro(1, 4, "Conservacao.Codigo"),
+    Texto(5, 100, "Conservacao.Observacao"),
+    Texto(105, 56, "Conservacao.Descricao1"),
+    Texto(161, 56, "Conservacao.Descricao2"),
+    Texto(217, 56, "Conservacao.Descricao3"),
+});
+
+// The extra fields declare their lines out of order; the file wants 1 to 5.
+constexpr auto CamposExtra1 = std::to_array<Campo>({
+    Inteiro(1, 4, "Extra1.Codigo"),
+    Texto(5, 100, "Extra1.Observacao"),
+    Texto(105, 56, "Extra1.Linha1"),
+    Texto(161, 56, "Extra1.Linha2"),
+    Texto(217, 56, "Extra1.Linha3"),
+    Texto(273, 56, "Extra1.Linha4"),
+    Texto(329, 56, "Extra1.Linha5"),
+});
+
+constexpr auto CamposExtra2 = std::to_array<Campo>({
+    Inteiro(1, 4, "Extra2.Codigo"),
+    Texto(5, 100, "Extra2.Observacao"),
+    Texto(105, 56, "Extra2.Linha1"),
+    Texto(161, 56, "Extra2.Linha2"),
+    Texto(217, 56, "Extra2.Linha3"),
+    Texto(273, 56, "Extra2.Linha4"),
+    Texto(329, 56, "Extra2.Linha5"),
+});
+
+constexpr auto CamposDepartamento = std::to_array<Campo>({
+    Inteiro(1, 2, "Setor.Codigo"),
+    Texto(3, 40, "Setor.Descricao"),
+});
+
+// One key line per product.
+constexpr auto CamposTecla = std::to_array<Campo>({
+    Inteiro(1, 2, "Teclado.Codigo_Teclado"),
+    Inteiro(3, 1, "Teclado.Pagina_Teclado"),
+    Inteiro(4, 2, "Teclado.Tecla"),
+    Inteiro(6, 6, "Codigo"),
+    Constante(12, "Reservado", u"0"),
+    Texto(13, 24, "Descricao"),
+    Preenche(37, 255, "Reservado", u' '),
+});
+
+// One keyboard line per keyboard code.
+constexpr auto CamposTeclado = std::to_array<Campo>({
+    Constante(1, "Tipo", u"OBS"),
+    Inteiro(4, 2, "Teclado.Codigo_Teclado"),
+    Calculado(6, 100, "NomeTeclado", FormatoCampo::Texto, AlinhamentoCampo::Esquerda, u' ',
+              NomeTeclado, "\"TECLADO \" seguido de Teclado.Codigo_Teclado"),
+});
+
+// ---- When each record is due -------------------------------------------
+
+bool TemTecla(const TZADeCargaBalItem& p) {
+    return p.Teclado().Tecla > 0;
+}
+bool TemReceita(const TZADeCargaBalItem& p) {
+    return p.InformacaoExtra().Receita.size() > 2;
+}
+bool TemNutricional(const TZADeCargaBalItem& p) {
+    return p.Nutricional().Codigo > 0;
+}
+bool TemTara(const TZADeCargaBalItem& p) {
+    return p.Tara().Codigo > 0;
+}
+bool TemFornecedor(const TZADeCargaBalItem& p) {
+    return p.Fornecedor().Codigo > 0;
+}
+bool TemFracionador(const TZADeCargaBalItem& p) {
+    return p.Fracionador().Codigo > 0;
+}
+bool TemConservacao(const TZADeCargaBalItem& p) {
+    return p.Conservacao().Codigo > 0;
+}
+bool TemExtra1(const TZADeCargaBalItem& p) {
+    return p.Extra1().Codigo > 0;
+}
+bool TemExtra2(const TZADeCargaBalItem& p) {
+    return p.Extra2().Codigo > 0;
+}
+bool TemSetor(const TZADeCargaBalItem& p) {
+    return p.Setor().Codigo > 0;
 }
 
-// The printing indicators are one character: the first of their decimal text.
-void AcrescentaIndicadores(std::u16string& l, const TZADeCargaBalItem& p) {
-    AcrescentaDireita(l, InteiroParaTexto(p.ImpValidade), 1, Branco);
-    AcrescentaDireita(l, InteiroParaTexto(p.ImpEmbalagem), 1, Branco);
+// ---- Plans ------------------------------------------------------------------
+
+using T = TipoLista;
+constexpr ModoPasso Unico = ModoPasso::AcrescentaSeAusente;
+constexpr int L(T t) {
+    return static_cast<int>(t);
 }
 
-// Code, a 100-character observation, then 56-character text lines: the shape
-// of the supplier, fractioner, conservation and extra-field records.
-std::u16string LinhaTextos(std::int64_t codigo, std::u16string_view observacao,
-                           std::initializer_list<std::u16string_view> linhas) {
-    std::u16string l;
-    l.reserve(104 + 56 * linhas.size());
-    AcrescentaInteiro(l, codigo, 4, Zero);
-    AcrescentaDireita(l, observacao, 100, Branco);
-    for (const std::u16string_view linha : linhas) {
-        AcrescentaDireita(l, linha, 56, Branco);
-    }
-    return l;
+// The lines of one product in the order the scales expect: item, keyboard
+// and key, information, nutrition, tare, supplier, fractioner, conservation,
+// extra fields, department.
+constexpr auto PassosMGV5Ver1 = std::to_array<Passo>({
+    {L(T::Itens), &RegistroItemMGV5Ver1},
+    {L(T::Receita), &RegistroInformacaoMGV, TemReceita, Unico},
+    {L(T::Nutricional), &RegistroNutricionalMGV, TemNutricional, Unico},
+    {L(T::Tara), &RegistroTaraCurta, TemTara, Unico},
+    {L(T::Fornecedor), &RegistroFornecedorMGV, TemFornecedor, Unico},
+    {L(T::Fracionador), &RegistroFracionadorMGV, TemFracionador, Unico},
+    {L(T::Conservacao), &RegistroConservacaoMGV, TemConservacao, Unico},
+    {L(T::Setor), &RegistroDepartamentoMGV, TemSetor, Unico},
+});
+
+constexpr auto PassosMGV5 = std::to_array<Passo>({
+    {L(T::Itens), &RegistroItemMGV5},
+    {L(T::Teclado), &RegistroTeclaMGV, TemTecla},
+    {L(T::Receita), &RegistroInformacaoMGV, TemReceita, Unico},
+    {L(T::Nutricional), &RegistroNutricionalMGV, TemNutricional, Unico},
+    {L(T::Tara), &RegistroTaraCurta, TemTara, Unico},
+    {L(T::Fornecedor), &RegistroFornecedorMGV, TemFornecedor, Unico},
+    {L(T::Fracionador), &RegistroFracionadorMGV, TemFracionador, Unico},
+    {L(T::Conservacao), &RegistroConservacaoMGV, TemConservacao, Unico},
+    {L(T::Setor), &RegistroDepartamentoMGV, TemSetor, Unico},
+});
+
+// MGV6 and later: keyboard lines, the long tare (MGV6, MGV7) and the extra
+// fields; they differ in their nutrition and tare records.
+constexpr std::array<Passo, 12> PassosMGV6Com(const Registro* nutricional, const Registro* tara) {
+    return {{
+        {L(T::Itens), &RegistroItemMGV6},
+        {ListaTeclados, &RegistroTecladoMGV, TemTecla, Unico},
+        {L(T::Teclado), &RegistroTeclaMGV, TemTecla},
+        {L(T::Receita), &RegistroInformacaoMGV, TemReceita, Unico},
+        {L(T::Nutricional), nutricional, TemNutricional, Unico},
+        {L(T::Tara), tara, TemTara, Unico},
+        {L(T::Fornecedor), &RegistroFornecedorMGV, TemFornecedor, Unico},
+        {L(T::Fracionador), &RegistroFracionadorMGV, TemFracionador, Unico},
+        {L(T::Conservacao), &RegistroConservacaoMGV, TemConservacao, Unico},
+        {L(T::CampoExtra1), &RegistroExtra1MGV, TemExtra1, Unico},
+        {L(T::CampoExtra2), &RegistroExtra2MGV, TemExtra2, Unico},
+        {L(T::Setor), &RegistroDepartamentoMGV, TemSetor, Unico},
+    }};
 }
 
-// Real values become money first (nearest ten-thousandth, ties to even), so
-// that 0.57, held as 0.56999..., still prints as 0.57.
-void AcrescentaReal(std::u16string& l, double valor, int largura, int decimais) {
-    AcrescentaValor(l, MoedaDeReal(valor), largura, decimais, Zero);
-}
-
-// Builds the line only when the record is due and its list is present.
-template <typename Construtor>
-void AcrescentaSeAusente(ListaLinhas* lista, bool devido, Construtor&& constroi) {
-    if (devido && lista != nullptr) {
-        lista->AddSeAusente(constroi());
-    }
-}
-
-std::u16string LinhaNutricionalDaForma(const TZADeCargaBalNutricional& n, NutricionalMGV forma) {
-    switch (forma) {
-    case NutricionalMGV::MGV7:
-        return LinhaNutricionalMGV7(n);
-    case NutricionalMGV::Triunfo:
-        return LinhaNutricionalTriunfo(n);
-    case NutricionalMGV::Curto:
-        break;
-    }
-    return LinhaNutricional(n);
-}
+constexpr auto PassosMGV6 = PassosMGV6Com(&RegistroNutricionalMGV, &RegistroTaraLonga);
+constexpr auto PassosMGV7 = PassosMGV6Com(&RegistroNutricionalMGV7, &RegistroTaraLonga);
+constexpr auto PassosTriunfo = PassosMGV6Com(&RegistroNutricionalTriunfo, &RegistroTaraCurta);
 
 } // namespace
 
-std::u16string LinhaItemMGV(const TZADeCargaBalItem& p, std::int32_t codigoInformacao,
-                            bool comExtras) {
-    std::u16string l = InicioItem(p, 150);
-    AcrescentaInteiro(l, codigoInformacao, 6, Zero);
-    l += u"0000";
-    AcrescentaInteiro(l, p.Nutricional().Codigo, 6, Zero);
-    AcrescentaIndicadores(l, p);
-    AcrescentaInteiro(l, p.CodigoFornecedor, 4, Zero);
-    AcrescentaEsquerda(l, p.Lote, 12, Zero);
-    l += u"00000000000"; // 11
-    l += u"0";
-    l += u"0000";
-    AcrescentaInteiro(l, p.CodigoTara, 4, Zero);
-    AcrescentaInteiro(l, p.CodigoFracionador, 4, Zero);
-    AcrescentaInteiro(l, comExtras ? p.CodigoExtra1 : 0, 4, Zero);
-    AcrescentaInteiro(l, comExtras ? p.CodigoExtra2 : 0, 4, Zero);
-    AcrescentaInteiro(l, p.CodigoConservacao, 4, Zero);
-    AcrescentaEsquerda(l, p.EAN13Fornecedor, 12, Zero);
-    return l;
-}
+constexpr Registro RegistroItemMGV6{"item", 150, false, CamposItemMGV6};
+constexpr Registro RegistroItemMGV5{"item", 150, false, CamposItemMGV5};
+constexpr Registro RegistroItemMGV5Ver1{"item", 113, false, CamposItemMGV5Ver1};
+constexpr Registro RegistroInformacaoMGV{"informacao", 946, false, CamposInformacao};
+constexpr Registro RegistroNutricionalMGV{"nutricional", 45, false, CamposNutricional};
+constexpr Registro RegistroNutricionalMGV7{"nutricional", 131, false, CamposNutricionalMGV7};
+constexpr Registro RegistroNutricionalTriunfo{"nutricional", 106, false, CamposNutricionalTriunfo};
+constexpr Registro RegistroTaraCurta{"tara", 30, false, CamposTaraCurta};
+constexpr Registro RegistroTaraLonga{"tara", 38, false, CamposTaraLonga};
+constexpr Registro RegistroFornecedorMGV{"fornecedor", 384, false, CamposFornecedor};
+constexpr Registro RegistroFracionadorMGV{"fracionador", 272, false, CamposFracionador};
+constexpr Registro RegistroConservacaoMGV{"conservacao", 272, false, CamposConservacao};
+constexpr Registro RegistroExtra1MGV{"campo-extra-1", 384, false, CamposExtra1};
+constexpr Registro RegistroExtra2MGV{"campo-extra-2", 384, false, CamposExtra2};
+constexpr Registro RegistroDepartamentoMGV{"departamento", 42, false, CamposDepartamento};
+constexpr Registro RegistroTeclaMGV{"tecla", 291, false, CamposTecla};
+constexpr Registro RegistroTecladoMGV{"teclado", 105, false, CamposTeclado};
 
-std::u16string LinhaItemMGV5Ver1(const TZADeCargaBalItem& p) {
-    std::u16string l = InicioItem(p, 113);
-    AcrescentaInteiro(l, p.Codigo, 6, Zero);
-    l += u"000";
-    AcrescentaInteiro(l, p.Nutricional().Codigo, 4, Zero);
-    AcrescentaIndicadores(l, p);
-    AcrescentaInteiro(l, p.CodigoFornecedor, 4, Zero);
-    AcrescentaEsquerda(l, p.Lote, 12, Zero);
-    l += u"00000000000"; // 11
-    l += u"0";
-    l += u"00";
-    return l;
-}
-
-std::u16string LinhaInformacao(const TZADeCargaBalInformacaoExtra& info, std::int32_t codigo) {
-    std::u16string l;
-    l.reserve(946);
-    AcrescentaInteiro(l, codigo, 6, Zero);
-    AcrescentaDireita(l, info.Observacao, 100, Branco);
-    AcrescentaDireita(l, info.Receita, 840, Branco);
-    return l;
-}
-
-std::u16string LinhaNutricional(const TZADeCargaBalNutricional& n) {
-    std::u16string l;
-    l.reserve(131);
-    l += u'N';
-    AcrescentaInteiro(l, n.Codigo, 6, Zero);
-    l += u'0';
-    AcrescentaInteiro(l, n.Qtd, 3, Zero);
-    l += CodigoUndPorcao(n.UndPorcao);
-    AcrescentaInteiro(l, n.PartInteira, 2, Zero);
-    l += CodigoPartDecimal(n.PartDecimal);
-    l += CodigoMedCaseira(n.MedCaseira);
-    AcrescentaInteiro(l, n.ValorEnergetico, 4, Zero);
-    AcrescentaValor(l, n.Carboidrato, 4, 1, Zero);
-    for (const Currency v :
-         {n.Proteina, n.GorduraTotal, n.GorduraSaturada, n.GorduraTrans, n.Fibra}) {
-        AcrescentaValor(l, v, 3, 1, Zero);
-    }
-    AcrescentaValor(l, n.Sodio, 5, 1, Zero);
-    return l;
-}
-
-std::u16string BlocoRdc429(const TZADeCargaBalNutricional& n) {
-    std::u16string l;
-    l.reserve(60);
-    l += CodigoBooleano(n.QtdeAutomaticaPorcao429, Zero);
-    AcrescentaInteiro(l, n.QtdePorcEmb429, 3, Zero);
-    AcrescentaInteiro(l, n.QtdePorcao429, 3, Zero);
-    l += CodigoUndPorcao429(n.UndPorcao429);
-    AcrescentaInteiro(l, n.PartIntMedidaCaseira429, 2, Zero);
-    l += CodigoPartDecimal429(n.PartDecMedidaCaseira429);
-    l += CodigoMedCaseira429(n.MedCaseira429);
-    AcrescentaInteiro(l, n.ValorEnergetico429, 4, Zero);
-    AcrescentaValor(l, n.Carboidrato429, 4, 1, Zero);
-    for (const double v :
-         {n.AcucaresTotais429, n.AcucaresAdicionados429, n.Proteinas429, n.GordurasTotais429,
-          n.GordurasSaturadas429, n.GordurasTrans429, n.FibraAlimentar429}) {
-        AcrescentaReal(l, v, 3, 1);
-    }
-    AcrescentaReal(l, n.Sodio429, 5, 1);
-    for (const std::int32_t marca : {n.AltoAcucar429, n.AltoGordura429, n.AltoSodio429}) {
-        AcrescentaInteiro(l, marca, 1, Zero);
-    }
-    AcrescentaReal(l, n.Lactose429, 5, 1);
-    AcrescentaReal(l, n.Galactose429, 5, 1);
-    return l;
-}
-
-std::u16string LinhaNutricionalMGV7(const TZADeCargaBalNutricional& n) {
-    std::u16string l = LinhaNutricional(n);
-    l += u"0000|";
-    l += BlocoRdc429(n);
-    AcrescentaInteiro(l, n.ImprimeLactoseGalactose, 1, Zero);
-    for (const double v : {n.AcucaresAdicionadosEstendido429, n.AcucaresTotaisEstendido429,
-                           n.GordurasTotaisEstendido429, n.ProteinasEstendido429}) {
-        AcrescentaReal(l, v, 5, 2);
-    }
-    return l;
-}
-
-std::u16string LinhaNutricionalTriunfo(const TZADeCargaBalNutricional& n) {
-    std::u16string l = LinhaNutricional(n);
-    l += u'|';
-    l += BlocoRdc429(n);
-    return l;
-}
-
-std::u16string LinhaTaraCurta(const TZADeCargaBalTaras& t) {
-    std::u16string l;
-    l.reserve(30);
-    AcrescentaInteiro(l, t.Codigo, 4, Zero);
-    AcrescentaValor(l, t.Valor, 6, 3, Zero);
-    AcrescentaDireita(l, t.Descricao, 20, Branco);
-    return l;
-}
-
-std::u16string LinhaTaraLonga(const TZADeCargaBalTaras& t) {
-    std::u16string l;
-    l.reserve(38);
-    l += u'N';
-    AcrescentaInteiro(l, t.Codigo, 4, Zero);
-    AcrescentaInteiro(l, t.TipoTara, 1, Zero);
-    AcrescentaValor(l, t.Valor, 6, 3, Zero);
-    // The maximum only means something for tare type 1.
-    AcrescentaValor(l, t.TipoTara == 1 ? t.ValorMaximoTara : Currency{}, 6, 3, Zero);
-    AcrescentaDireita(l, t.Descricao, 20, Branco);
-    return l;
-}
-
-std::u16string LinhaFornecedor(const TZADeCargaBalFornecedor& f) {
-    return LinhaTextos(f.Codigo, f.Observacao,
-                       {f.Descricao1, f.Descricao2, f.Descricao3, f.Descricao4, f.Descricao5});
-}
-
-std::u16string LinhaFracionador(const TZADeCargaBalFracionador& f) {
-    return LinhaTextos(f.Codigo, f.Observacao, {f.Descricao1, f.Descricao2, f.Descricao3});
-}
-
-std::u16string LinhaConservacao(const TZADeCargaBalConservacao& c) {
-    return LinhaTextos(c.Codigo, c.Observacao, {c.Descricao1, c.Descricao2, c.Descricao3});
-}
-
-std::u16string LinhaExtra1(const TZADeCargaBalExtra1& e) {
-    return LinhaTextos(e.Codigo, e.Observacao, {e.Linha1, e.Linha2, e.Linha3, e.Linha4, e.Linha5});
-}
-
-std::u16string LinhaExtra2(const TZADeCargaBalExtra2& e) {
-    return LinhaTextos(e.Codigo, e.Observacao, {e.Linha1, e.Linha2, e.Linha3, e.Linha4, e.Linha5});
-}
-
-std::u16string LinhaDepartamento(const TZADeCargaBalSetor& s) {
-    std::u16string l;
-    l.reserve(42);
-    AcrescentaInteiro(l, s.Codigo, 2, Zero);
-    AcrescentaDireita(l, s.Descricao, 40, Branco);
-    return l;
-}
-
-std::u16string LinhaTecla(const TZADeCargaBalItem& p) {
-    const TZadeCargaBalTeclado& t = p.Teclado();
-    std::u16string l;
-    l.reserve(291);
-    AcrescentaInteiro(l, t.Codigo_Teclado, 2, Zero);
-    AcrescentaInteiro(l, t.Pagina_Teclado, 1, Zero);
-    AcrescentaInteiro(l, t.Tecla, 2, Zero);
-    AcrescentaInteiro(l, p.Codigo, 6, Zero);
-    l += u'0';
-    AcrescentaDireita(l, p.Descricao, 24, Branco);
-    l.append(255, Branco);
-    return l;
-}
-
-std::u16string LinhaTeclado(const TZadeCargaBalTeclado& t) {
-    std::u16string l;
-    l.reserve(105);
-    l += u"OBS";
-    AcrescentaInteiro(l, t.Codigo_Teclado, 2, Zero);
-    AcrescentaDireita(l, u"TECLADO " + InteiroParaTexto(t.Codigo_Teclado), 100, Branco);
-    return l;
-}
-
-void MesclaTeclados(ListaLinhas* teclas, const ListaLinhas& teclados) {
-    if (teclas != nullptr && !teclados.Vazia()) {
-        teclas->InsereNaFrente(teclados);
-    }
-}
-
-const FormaMGV* FormaDaVariante(FamiliaMGV familia, int variante) {
-    switch (familia) {
-    case FamiliaMGV::Toledo:
-        switch (variante) {
-        case 1:
-            return &FormaMGV5Ver1;
-        case 2:
-            return &FormaMGV5;
-        case 3:
-            return &FormaMGV6;
-        default:
-            return nullptr;
-        }
-    case FamiliaMGV::ToledoMGV7:
-        return variante == 4 ? &FormaMGV7 : nullptr;
-    case FamiliaMGV::Triunfo:
-        return variante == 4 ? &FormaTriunfo : nullptr;
-    }
-    return nullptr;
-}
-
-void GeraRegistrosMGV(TZADeCargaBalItem& p, const FormaMGV& forma, const ListasMGV& listas,
-                      ListaLinhas& teclados) {
-    // Settled once here; asking again for the information record would give
-    // the same code.
-    const std::int32_t codigoInformacao =
-        forma.ModeloInformacao ? p.CodigoInformacaoExtra(*forma.ModeloInformacao) : p.Codigo;
-    if (listas.Itens != nullptr) {
-        listas.Itens->Add(forma.Item == ItemMGV::MGV5Ver1
-                              ? LinhaItemMGV5Ver1(p)
-                              : LinhaItemMGV(p, codigoInformacao, forma.Item == ItemMGV::MGV6));
-    }
-    if (forma.Teclas && p.Teclado().Tecla > 0) {
-        if (forma.Teclados) {
-            teclados.AddSeAusente(LinhaTeclado(p.Teclado()));
-        }
-        if (listas.Teclado != nullptr) {
-            listas.Teclado->Add(LinhaTecla(p));
-        }
-    }
-    AcrescentaSeAusente(listas.Receita, p.InformacaoExtra().Receita.size() > 2,
-                        [&] { return LinhaInformacao(p.InformacaoExtra(), codigoInformacao); });
-    AcrescentaSeAusente(listas.Nutricional, p.Nutricional().Codigo > 0, [&] {
-        return LinhaNutricionalDaForma(p.Nutricional(), forma.Nutricional);
-    });
-    AcrescentaSeAusente(listas.Tara, p.Tara().Codigo > 0, [&] {
-        return forma.Tara == TaraMGV::Longa ? LinhaTaraLonga(p.Tara()) : LinhaTaraCurta(p.Tara());
-    });
-    AcrescentaSeAusente(listas.Fornecedor, p.Fornecedor().Codigo > 0,
-                        [&] { return LinhaFornecedor(p.Fornecedor()); });
-    AcrescentaSeAusente(listas.Fracionador, p.Fracionador().Codigo > 0,
-                        [&] { return LinhaFracionador(p.Fracionador()); });
-    AcrescentaSeAusente(listas.Conservacao, p.Conservacao().Codigo > 0,
-                        [&] { return LinhaConservacao(p.Conservacao()); });
-    AcrescentaSeAusente(listas.CampoExtra1, forma.CamposExtras && p.Extra1().Codigo > 0,
-                        [&] { return LinhaExtra1(p.Extra1()); });
-    AcrescentaSeAusente(listas.CampoExtra2, forma.CamposExtras && p.Extra2().Codigo > 0,
-                        [&] { return LinhaExtra2(p.Extra2()); });
-    AcrescentaSeAusente(listas.Setor, p.Setor().Codigo > 0,
-                        [&] { return LinhaDepartamento(p.Setor()); });
-}
-
-void PercorreProdutos(TZADeCargaBalItens& produtos, ListaLinhas* teclas, const GeraProduto& gera,
-                      const ProgressoDoProduto& progresso) {
-    ListaLinhas teclados;
-    const int total = produtos.Count();
-    for (int i = 0; i < total; ++i) {
-        TZADeCargaBalItem& p = produtos.Items(i);
-        if (gera) {
-            gera(p, teclados);
-        }
-        if (progresso) {
-            progresso(p, i, total);
-        }
-    }
-    MesclaTeclados(teclas, teclados);
-}
-
-void GeraCargaMGV(TZADeCargaBalItens& produtos, const FormaMGV* forma, const ListasMGV& listas,
-                  const ProgressoDoProduto& progresso) {
-    GeraProduto gera;
-    if (forma != nullptr) {
-        gera = [forma, &listas](TZADeCargaBalItem& p, ListaLinhas& teclados) {
-            GeraRegistrosMGV(p, *forma, listas, teclados);
-        };
-    }
-    PercorreProdutos(produtos, listas.Teclado, gera, progresso);
-}
+// MGV5 version 1: the item and information records carry the product's own
+// code and InformacaoExtra is left as it is.
+constexpr PlanoEscrita PlanoMGV5Ver1{InformacaoPlano::ProprioCodigo, PassosMGV5Ver1};
+constexpr PlanoEscrita PlanoMGV5{InformacaoPlano::Acertada, PassosMGV5};
+constexpr PlanoEscrita PlanoMGV6{InformacaoPlano::Acertada, PassosMGV6, true};
+constexpr PlanoEscrita PlanoMGV7{InformacaoPlano::Acertada, PassosMGV7, true};
+constexpr PlanoEscrita PlanoTriunfo{InformacaoPlano::Acertada, PassosTriunfo, true};
 
 } // namespace cargabal

@@ -2,8 +2,10 @@
 // ETX), plus the pieces that Urano S reuses.
 #include "cargabal/Urano.hpp"
 
+#include "cargabal/Escritas.hpp"
 #include "cargabal/Formatacao.hpp"
-#include "cargabal/ListaLinhas.hpp"
+#include "cargabal/Modelos.hpp"
+#include "cargabal/ZADeCargaBal.hpp"
 
 #include <algorithm>
 #include <array>
@@ -12,36 +14,9 @@ namespace cargabal {
 
 namespace {
 
-// Width of the blank block of the nutrition record, which the recipe record
-// repeats when no nutrition record precedes it.
-constexpr std::size_t BrancosNutricionais = 209;
-constexpr int LarguraReceita = 615;
-
 std::uint64_t Magnitude(std::int64_t v) {
     // Unsigned negation keeps the most negative value exact.
     return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-}
-
-// Kind, STX, then code (5), sale type, name (20), price, shelf life (4), "D".
-std::u16string Cabecalho(char16_t tipo, const TZADeCargaBalItem& p, char16_t decimal,
-                         std::size_t reserva) {
-    std::u16string r;
-    r.reserve(reserva);
-    r += tipo;
-    r += urano::STX;
-    AcrescentaInteiro(r, p.Codigo, 5, u'0');
-    r += LetraTipoVenda(p.Tipo);
-    AcrescentaDireita(r, p.Descricao, 20, u' ');
-    urano::AcrescentaPreco(r, p.ValorVenda, decimal);
-    AcrescentaInteiro(r, p.Validade, 4, u'0');
-    r += u'D';
-    return r;
-}
-
-// The sum covers everything before it, the kind character and STX included.
-void Fecha(std::u16string& registro) {
-    urano::AcrescentaSoma(registro, SomaCaracteres(registro), true);
-    registro += urano::ETX;
 }
 
 } // namespace
@@ -118,40 +93,95 @@ void AcrescentaPreco(std::u16string& linha, Currency valor, char16_t separadorDe
     AcrescentaCentavos(linha, ParaCentavosMetadeParaPar(valor), 6, u'\0', separadorDecimal);
 }
 
-void AcrescentaRegistrosComplementares(ListaLinhas& itens, const TZADeCargaBalItem& p,
-                                       char16_t separadorDecimal) {
-    const bool temNutricional = p.Nutricional().Qtd > 0;
-    if (temNutricional) {
-        std::u16string r = Cabecalho(VT, p, separadorDecimal, 260);
-        r.append(BrancosNutricionais, u' ');
-        Fecha(r);
-        itens.Add(std::move(r));
-    }
-    const std::u16string& receita = p.InformacaoExtra().Receita;
-    if (!receita.empty()) {
-        std::u16string r = Cabecalho(FF, p, separadorDecimal, 880);
-        if (!temNutricional) {
-            r.append(BrancosNutricionais, u' ');
-        }
-        AcrescentaDireita(r, receita, LarguraReceita, u' ');
-        Fecha(r);
-        itens.Add(std::move(r));
-    }
-}
-
 } // namespace urano
 
+namespace {
+
+using namespace campo;
+
+ValorCampo ComoTexto(std::u16string& rascunho) {
+    ValorCampo v;
+    v.Tipo = ValorCampo::Tipo::Texto;
+    v.Texto = rascunho;
+    return v;
+}
+
+ValorCampo Preco(const Contexto& c, std::u16string& rascunho) {
+    rascunho.clear();
+    urano::AcrescentaPreco(rascunho, c.Item.ValorVenda, c.Numeros.SeparadorDecimal);
+    return ComoTexto(rascunho);
+}
+
+// The sum covers everything before it, the kind character and STX included.
+ValorCampo SomaDoRegistro(const Contexto& c, std::u16string& rascunho) {
+    rascunho.clear();
+    urano::AcrescentaSoma(rascunho, SomaCaracteres(*c.Linha), true);
+    return ComoTexto(rascunho);
+}
+
+// Kind, STX, then code (5), sale type, name (20), price, shelf life (4), "D".
+constexpr auto Cabecalho(std::string_view nomeTipo, std::u16string_view tipo) {
+    return std::to_array<Campo>({
+        Constante(1, nomeTipo, tipo),
+        Constante(2, "STX", u"\x02"),
+        Inteiro(3, 5, "Codigo"),
+        Codigo(8, 1, "Tipo", codigos::LetraTipoVenda),
+        Texto(9, 20, "Descricao"),
+        Estende(Calculado(29, 9, "ValorVenda", FormatoCampo::Texto, AlinhamentoCampo::Direita, u'0',
+                          Preco,
+                          "ValorVenda como \"000000.00\" (separador decimal regional, no Urano "
+                          "S sempre ponto; meio centavo vai ao par; sem corte)")),
+        Inteiro(38, 4, "Validade"),
+        Constante(42, "TipoValidade", u"D"),
+    });
+}
+
+constexpr auto Fecho(int inicio) {
+    return std::to_array<Campo>({
+        Estende(Calculado(inicio, 4, "Soma", FormatoCampo::Texto, AlinhamentoCampo::Direita, u'0',
+                          SomaDoRegistro,
+                          "soma dos caracteres anteriores do registro, hexadecimal maiúsculo")),
+        Constante(inicio + 4, "ETX", u"\x03"),
+    });
+}
+
+// Width of the blank block of the nutrition record, which the recipe record
+// repeats when no nutrition record precedes it.
+constexpr int BrancosNutricionais = 209;
+
+constexpr auto CamposProduto = Junta(Cabecalho("LF", u"\x0A"), Fecho(43));
+constexpr auto CamposNutricional = Junta(
+    Cabecalho("VT", u"\x0B"),
+    std::to_array<Campo>({Preenche(43, BrancosNutricionais, "Nutricional", u' ')}), Fecho(252));
+constexpr auto CamposReceita =
+    Junta(Cabecalho("FF", u"\x0C"),
+          std::to_array<Campo>({Texto(43, 615, "InformacaoExtra.Receita")}), Fecho(658));
+constexpr auto CamposReceitaSemNutricional =
+    Junta(Cabecalho("FF", u"\x0C"),
+          std::to_array<Campo>({Preenche(43, BrancosNutricionais, "Nutricional", u' '),
+                                Texto(252, 615, "InformacaoExtra.Receita")}),
+          Fecho(867));
+
+constexpr int Itens = static_cast<int>(TipoLista::Itens);
+constexpr auto Passos = std::to_array<Passo>({
+    {Itens, &RegistroProdutoUrano},
+    {Itens, &RegistroNutricionalUrano, urano::TemNutricional},
+    {Itens, &RegistroReceitaUrano, urano::ReceitaComNutricional},
+    {Itens, &RegistroReceitaUranoSemNutricional, urano::ReceitaSemNutricional},
+});
+
+} // namespace
+
+// A negative price or one of a million or more lengthens these records.
+constexpr Registro RegistroProdutoUrano{"produto", 47, true, CamposProduto};
+constexpr Registro RegistroNutricionalUrano{"nutricional", 256, true, CamposNutricional};
+constexpr Registro RegistroReceitaUrano{"receita", 662, true, CamposReceita};
+constexpr Registro RegistroReceitaUranoSemNutricional{"receita-sem-nutricional", 871, true,
+                                                      CamposReceitaSemNutricional};
+constexpr PlanoEscrita PlanoUrano{InformacaoPlano::Nenhuma, Passos};
+
 void TZADeCargaBal::GerarUrano(ListaLinhas* Itens) {
-    const char16_t decimal = Numeros.SeparadorDecimal;
-    const int total = FProdutos->Count();
-    for (int i = 0; i < total; ++i) {
-        const TZADeCargaBalItem& p = FProdutos->Items(i);
-        std::u16string produto = Cabecalho(urano::LF, p, decimal, 50);
-        Fecha(produto);
-        Itens->Add(std::move(produto));
-        urano::AcrescentaRegistrosComplementares(*Itens, p, decimal);
-        ProgressoProduto(p, i, total);
-    }
+    Escreve(Escritor::Urano, std::nullopt, {Itens});
 }
 
 } // namespace cargabal

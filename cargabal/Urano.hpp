@@ -3,16 +3,15 @@
 // routines of the URF32 lines (exposed here so that tests can reach them).
 #pragma once
 
+#include "cargabal/ConfiguracaoNumerica.hpp"
 #include "cargabal/Currency.hpp"
-#include "cargabal/ZADeCargaBal.hpp"
+#include "cargabal/Registros.hpp"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace cargabal {
-
-class ListaLinhas;
 
 namespace urano {
 
@@ -48,10 +47,17 @@ void AcrescentaCentavos(std::u16string& linha, Centavos c, int digitosMinimos, c
 // price or one of a million or more lengthens the record.
 void AcrescentaPreco(std::u16string& linha, Currency valor, char16_t separadorDecimal);
 
-// Appends the nutrition (VT) and recipe (FF) records that `p` calls for, in the
-// Urano layout, each closed by its upper-case sum and ETX.
-void AcrescentaRegistrosComplementares(ListaLinhas& itens, const TZADeCargaBalItem& p,
-                                       char16_t separadorDecimal);
+// When the nutrition (VT) and recipe (FF) records follow a product record;
+// the recipe record carries the nutrition blanks itself when no VT precedes.
+inline bool TemNutricional(const TZADeCargaBalItem& p) {
+    return p.Nutricional().Qtd > 0;
+}
+inline bool ReceitaComNutricional(const TZADeCargaBalItem& p) {
+    return !p.InformacaoExtra().Receita.empty() && TemNutricional(p);
+}
+inline bool ReceitaSemNutricional(const TZADeCargaBalItem& p) {
+    return !p.InformacaoExtra().Receita.empty() && !TemNutricional(p);
+}
 
 } // namespace urano
 

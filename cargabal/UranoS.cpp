@@ -1,52 +1,72 @@
 // Urano S load: "PRODUTOS.TXT" with a wider product record (DLE) whose sum
 // leaves out the framing; the nutrition and recipe records are Urano's.
+#include "cargabal/Escritas.hpp"
 #include "cargabal/Formatacao.hpp"
-#include "cargabal/ListaLinhas.hpp"
+#include "cargabal/Modelos.hpp"
 #include "cargabal/Urano.hpp"
+#include "cargabal/ZADeCargaBal.hpp"
 
 namespace cargabal {
 
 namespace {
 
-// These scales read a point whatever the regional settings say.
-constexpr char16_t DecimalUranoS = u'.';
+using namespace campo;
 
-// Code (6), sale type, name (30), price, shelf life (4), "D0000" and 28 blanks.
-std::u16string CorpoProduto(const TZADeCargaBalItem& p) {
-    std::u16string r;
-    r.reserve(84);
-    AcrescentaInteiro(r, p.Codigo, 6, u'0');
-    r += LetraTipoVenda(p.Tipo);
-    AcrescentaDireita(r, p.Descricao, 30, u' ');
-    urano::AcrescentaPreco(r, p.ValorVenda, DecimalUranoS);
-    AcrescentaInteiro(r, p.Validade, 4, u'0');
-    r += u"D0000";
-    r.append(28, u' ');
-    return r;
+ValorCampo Preco(const Contexto& c, std::u16string& rascunho) {
+    rascunho.clear();
+    urano::AcrescentaPreco(rascunho, c.Item.ValorVenda, c.Numeros.SeparadorDecimal);
+    ValorCampo v;
+    v.Tipo = ValorCampo::Tipo::Texto;
+    v.Texto = rascunho;
+    return v;
 }
 
-std::u16string RegistroProduto(const TZADeCargaBalItem& p) {
-    const std::u16string corpo = CorpoProduto(p);
-    std::u16string r;
-    r.reserve(corpo.size() + 8);
-    r += urano::DLE;
-    r += urano::STX;
-    r += corpo;
-    urano::AcrescentaSoma(r, SomaCaracteres(corpo), false);
-    r += urano::ETX;
-    return r;
+// The sum covers the body only: DLE and STX (the first two characters) stay out.
+ValorCampo SomaDoCorpo(const Contexto& c, std::u16string& rascunho) {
+    rascunho.clear();
+    urano::AcrescentaSoma(rascunho, SomaCaracteres(std::u16string_view(*c.Linha).substr(2)), false);
+    ValorCampo v;
+    v.Tipo = ValorCampo::Tipo::Texto;
+    v.Texto = rascunho;
+    return v;
 }
+
+constexpr auto CamposProduto = std::to_array<Campo>({
+    Constante(1, "DLE", u"\x10"),
+    Constante(2, "STX", u"\x02"),
+    Inteiro(3, 6, "Codigo"),
+    Codigo(9, 1, "Tipo", codigos::LetraTipoVenda),
+    Texto(10, 30, "Descricao"),
+    Estende(Calculado(40, 9, "ValorVenda", FormatoCampo::Texto, AlinhamentoCampo::Direita, u'0',
+                      Preco,
+                      "ValorVenda como \"000000.00\" (sempre ponto decimal; meio centavo "
+                      "vai ao par; sem corte)")),
+    Inteiro(49, 4, "Validade"),
+    Constante(53, "TipoValidade", u"D"),
+    Preenche(54, 4, "Reservado", u'0'),
+    Preenche(58, 28, "Reservado", u' '),
+    Estende(Calculado(86, 4, "Soma", FormatoCampo::Texto, AlinhamentoCampo::Direita, u'0',
+                      SomaDoCorpo,
+                      "soma dos caracteres da coluna 3 até antes da soma, hexadecimal minúsculo")),
+    Constante(90, "ETX", u"\x03"),
+});
+
+constexpr int Itens = static_cast<int>(TipoLista::Itens);
+constexpr auto Passos = std::to_array<Passo>({
+    {Itens, &RegistroProdutoUranoS},
+    {Itens, &RegistroNutricionalUrano, urano::TemNutricional},
+    {Itens, &RegistroReceitaUrano, urano::ReceitaComNutricional},
+    {Itens, &RegistroReceitaUranoSemNutricional, urano::ReceitaSemNutricional},
+});
 
 } // namespace
 
+constexpr Registro RegistroProdutoUranoS{"produto", 90, true, CamposProduto};
+// These scales read a point whatever the regional settings say.
+constexpr PlanoEscrita PlanoUranoS{InformacaoPlano::Nenhuma, Passos, false, u'.'};
+
 void TZADeCargaBal::GerarUranoS(ListaLinhas* Itens) {
-    const int total = FProdutos->Count();
-    for (int i = 0; i < total; ++i) {
-        const TZADeCargaBalItem& p = FProdutos->Items(i);
-        Itens->Add(RegistroProduto(p));
-        urano::AcrescentaRegistrosComplementares(*Itens, p, DecimalUranoS);
-        ProgressoProduto(p, i, total);
-    }
+    Escreve(Escritor::UranoS, std::nullopt, {Itens});
 }
 
 } // namespace cargabal

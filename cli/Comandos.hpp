@@ -12,6 +12,7 @@ using Argumentos = std::vector<std::string>;
 
 int ComandoGerar(const Argumentos& args);
 int ComandoModelos(const Argumentos& args);
+int ComandoLayout(const Argumentos& args);
 int ComandoExportar(const Argumentos& args);
 int ComandoVersao(const Argumentos& args);
 int ComandoAtualizar(const Argumentos& args);

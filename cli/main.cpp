@@ -23,6 +23,7 @@ struct Comando {
 constexpr Comando Comandos[] = {
     {"gerar", cli::ComandoGerar, "gera os arquivos de carga de um modelo a partir de um JSON"},
     {"exportar", cli::ComandoExportar, "exporta os produtos do banco, como o botão Exportar"},
+    {"layout", cli::ComandoLayout, "mostra as colunas de cada registro dos arquivos de um modelo"},
     {"modelos", cli::ComandoModelos, "lista os modelos de balança conhecidos"},
     {"versao", cli::ComandoVersao, "mostra o que o atualizador lê do recurso de versão"},
     {"atualizar", cli::ComandoAtualizar, "baixa e abre o atualizador, como o menu Atualizar"},

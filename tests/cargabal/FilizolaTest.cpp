@@ -1,6 +1,6 @@
 // Filizola load files, compared byte for byte with what lands on disk.
 #include "cargabal/ZADeCargaBal.hpp"
-#include "comum/PastaTemporaria.hpp"
+#include "comum/GeradorTeste.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -8,26 +8,11 @@
 namespace cargabal {
 namespace {
 
-using testes::LeArquivo;
-using testes::PastaTemporaria;
+using testes::B;
 
-std::string B(std::size_t n) {
-    return std::string(n, ' ');
-}
-
-class Filizola : public ::testing::Test {
+class Filizola : public testes::GeradorTeste {
 protected:
-    TZADeCargaBalItem& Novo(std::int32_t codigo) {
-        TZADeCargaBalItem& p = FGerador.Produtos().New();
-        p.Codigo = codigo;
-        return p;
-    }
-    void Gera() { FGerador.GerarArquivos(FPasta.Texto()); }
-    std::string Arquivo(const std::string& nome) const { return LeArquivo(FPasta / nome); }
-    bool Existe(const std::string& nome) const { return std::filesystem::exists(FPasta / nome); }
-
-    PastaTemporaria FPasta;
-    TZADeCargaBal FGerador;
+    void Gera() { GeradorTeste::Gera(TZADeCargaBalModelo::modFilizola); }
 };
 
 TEST_F(Filizola, ExemploQueijoPrato) {

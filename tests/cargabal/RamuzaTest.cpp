@@ -1,7 +1,7 @@
 // Ramuza "RAMUZA_ORIGINAL.TXT": the 192-character line byte for byte and the
 // fields that are cut rather than widened.
 #include "cargabal/ZADeCargaBal.hpp"
-#include "comum/PastaTemporaria.hpp"
+#include "comum/GeradorTeste.hpp"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -9,33 +9,12 @@
 namespace cargabal {
 namespace {
 
-using testes::LeArquivo;
-using testes::PastaTemporaria;
-
-class RamuzaArquivo : public ::testing::Test {
+class RamuzaArquivo : public testes::GeradorTeste {
 protected:
-    TZADeCargaBalItem& Novo(std::int32_t codigo, std::u16string descricao = u"") {
-        TZADeCargaBalItem& p = FGerador.Produtos().New();
-        p.Codigo = codigo;
-        p.Descricao = std::move(descricao);
-        return p;
-    }
     std::vector<std::string> Gera() {
-        FGerador.Modelo = TZADeCargaBalModelo::modRamuza;
-        FGerador.GerarArquivos(FPasta.Texto());
-        const std::string arquivo = LeArquivo(FPasta / "RAMUZA_ORIGINAL.TXT");
-        std::vector<std::string> linhas;
-        std::size_t inicio = 0;
-        for (std::size_t fim; (fim = arquivo.find("\r\n", inicio)) != std::string::npos;
-             inicio = fim + 2) {
-            linhas.push_back(arquivo.substr(inicio, fim - inicio));
-        }
-        EXPECT_EQ(inicio, arquivo.size());
-        return linhas;
+        GeradorTeste::Gera(TZADeCargaBalModelo::modRamuza);
+        return Linhas("RAMUZA_ORIGINAL.TXT");
     }
-
-    PastaTemporaria FPasta;
-    TZADeCargaBal FGerador;
 };
 
 // Slots 1 to 8 with their numbers and the given quantity and amounts, then

@@ -1,8 +1,9 @@
-// The MGV record builders, line by line, and the writers' choice of records
-// per variant.
+// The MGV record tables, line by line, and the writers' choice of plan per
+// variant.
+#include "cargabal/Escritas.hpp"
 #include "cargabal/Formatacao.hpp"
 #include "cargabal/ListaLinhas.hpp"
-#include "cargabal/RegistrosMGV.hpp"
+#include "cargabal/Modelos.hpp"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -22,6 +23,65 @@ std::string B(std::size_t n) {
 }
 std::string L(const std::u16string& linha) {
     return Utf8(linha);
+}
+
+// One line of a record table for a product that holds `sub`.
+std::u16string Linha(const Registro& r, const TZADeCargaBalItem& p, std::int32_t informacao = 0) {
+    return LinhaDoRegistro(r, Contexto{p, 1, informacao});
+}
+template <typename S, typename Define>
+std::u16string LinhaCom(const Registro& r, const S& sub, Define define,
+                        std::int32_t informacao = 0) {
+    TZADeCargaBalItem p;
+    (p.*define)(std::make_unique<S>(sub));
+    return Linha(r, p, informacao);
+}
+
+std::u16string LinhaNutricional(const TZADeCargaBalNutricional& n) {
+    return LinhaCom(RegistroNutricionalMGV, n, &TZADeCargaBalItem::SetNutricional);
+}
+std::u16string LinhaNutricionalMGV7(const TZADeCargaBalNutricional& n) {
+    return LinhaCom(RegistroNutricionalMGV7, n, &TZADeCargaBalItem::SetNutricional);
+}
+std::u16string LinhaNutricionalTriunfo(const TZADeCargaBalNutricional& n) {
+    return LinhaCom(RegistroNutricionalTriunfo, n, &TZADeCargaBalItem::SetNutricional);
+}
+// The RDC 429 block as Triunfo places it, after its 46 characters.
+std::u16string BlocoRdc429(const TZADeCargaBalNutricional& n) {
+    return LinhaNutricionalTriunfo(n).substr(46);
+}
+std::u16string LinhaTaraCurta(const TZADeCargaBalTaras& t) {
+    return LinhaCom(RegistroTaraCurta, t, &TZADeCargaBalItem::SetTara);
+}
+std::u16string LinhaTaraLonga(const TZADeCargaBalTaras& t) {
+    return LinhaCom(RegistroTaraLonga, t, &TZADeCargaBalItem::SetTara);
+}
+std::u16string LinhaFornecedor(const TZADeCargaBalFornecedor& f) {
+    return LinhaCom(RegistroFornecedorMGV, f, &TZADeCargaBalItem::SetFornecedor);
+}
+std::u16string LinhaFracionador(const TZADeCargaBalFracionador& f) {
+    return LinhaCom(RegistroFracionadorMGV, f, &TZADeCargaBalItem::SetFracionador);
+}
+std::u16string LinhaConservacao(const TZADeCargaBalConservacao& c) {
+    return LinhaCom(RegistroConservacaoMGV, c, &TZADeCargaBalItem::SetConservacao);
+}
+std::u16string LinhaExtra1(const TZADeCargaBalExtra1& e) {
+    return LinhaCom(RegistroExtra1MGV, e, &TZADeCargaBalItem::SetExtra1);
+}
+std::u16string LinhaExtra2(const TZADeCargaBalExtra2& e) {
+    return LinhaCom(RegistroExtra2MGV, e, &TZADeCargaBalItem::SetExtra2);
+}
+std::u16string LinhaInformacao(const TZADeCargaBalInformacaoExtra& info, std::int32_t codigo) {
+    return LinhaCom(RegistroInformacaoMGV, info, &TZADeCargaBalItem::SetInformacaoExtra, codigo);
+}
+std::u16string LinhaDepartamento(const TZADeCargaBalSetor& s) {
+    return LinhaCom(RegistroDepartamentoMGV, s, &TZADeCargaBalItem::SetSetor);
+}
+std::u16string LinhaTecla(const TZADeCargaBalItem& p) {
+    return Linha(RegistroTeclaMGV, p);
+}
+std::u16string LinhaTeclado(const TZadeCargaBalTeclado& t) {
+    return LinhaCom(RegistroTecladoMGV, t, &TZADeCargaBalItem::SetTeclado);
 }
 
 // Values chosen so that every field shows: distinct digits, cut decimals,
@@ -213,12 +273,15 @@ TEST(ToledoRegistros, InformacaoDepartamentoTeclas) {
 }
 
 TEST(ToledoRegistros, FormaPorFamiliaEVariante) {
-    using F = FamiliaMGV;
-    const std::vector<std::tuple<F, int, const FormaMGV*>> casos = {
-        {F::Toledo, 0, nullptr},        {F::Toledo, 1, &FormaMGV5Ver1}, {F::Toledo, 2, &FormaMGV5},
-        {F::Toledo, 3, &FormaMGV6},     {F::Toledo, 4, nullptr},        {F::Toledo, -1, nullptr},
-        {F::ToledoMGV7, 4, &FormaMGV7}, {F::ToledoMGV7, 3, nullptr},    {F::ToledoMGV7, 0, nullptr},
-        {F::Triunfo, 4, &FormaTriunfo}, {F::Triunfo, 3, nullptr},       {F::Triunfo, 5, nullptr},
+    using F = Escritor;
+    const auto FormaDaVariante = [](F familia, int variante) {
+        return PlanoDaVariante(familia, variante);
+    };
+    const std::vector<std::tuple<F, int, const PlanoEscrita*>> casos = {
+        {F::Toledo, 0, &PlanoToledo},   {F::Toledo, 1, &PlanoMGV5Ver1}, {F::Toledo, 2, &PlanoMGV5},
+        {F::Toledo, 3, &PlanoMGV6},     {F::Toledo, 4, nullptr},        {F::Toledo, -1, nullptr},
+        {F::ToledoMGV7, 4, &PlanoMGV7}, {F::ToledoMGV7, 3, nullptr},    {F::ToledoMGV7, 0, nullptr},
+        {F::Triunfo, 4, &PlanoTriunfo}, {F::Triunfo, 3, nullptr},       {F::Triunfo, 5, nullptr},
     };
     for (const auto& [familia, variante, forma] : casos) {
         EXPECT_EQ(FormaDaVariante(familia, variante), forma)
@@ -238,11 +301,13 @@ TEST(ToledoRegistros, SemFormaSoRelataOProgresso) {
         p.Teclado().Tecla = 1;
         p.InformacaoExtra().Codigo = 99; // would become 0 if settled
     }
-    std::array<ListaLinhas, 11> l;
-    const ListasMGV listas{&l[0], &l[1], &l[2], &l[3], &l[4], &l[5],
-                           &l[6], &l[7], &l[8], &l[9], &l[10]};
+    std::array<ListaLinhas, QuantidadeListas> l;
+    DestinosCarga listas{};
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        listas[i] = &l[i];
+    }
     std::vector<std::tuple<std::int32_t, int, int>> progresso;
-    GeraCargaMGV(produtos, nullptr, listas, [&](const TZADeCargaBalItem& p, int i, int n) {
+    EscreveCarga(nullptr, produtos, listas, {}, [&](const TZADeCargaBalItem& p, int i, int n) {
         progresso.emplace_back(p.Codigo, i, n);
     });
     for (const ListaLinhas& lista : l) {

@@ -2,7 +2,7 @@
 // Triunfo) generated through GerarArquivos and read back from disk.
 #include "cargabal/Formatacao.hpp"
 #include "cargabal/ZADeCargaBal.hpp"
-#include "comum/PastaTemporaria.hpp"
+#include "comum/GeradorTeste.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -14,64 +14,18 @@ namespace cargabal {
 namespace {
 
 using M = TZADeCargaBalModelo;
-using testes::LeArquivo;
 using testes::PastaTemporaria;
 
-// Fields of a line, concatenated.
-template <typename... Partes> std::string C(const Partes&... partes) {
-    return (std::string() + ... + std::string(partes));
-}
-std::string B(std::size_t n) {
-    return std::string(n, ' ');
-}
-std::string Z(std::size_t n) {
-    return std::string(n, '0');
-}
+using testes::B;
+using testes::C;
+using testes::Z;
 
-class Toledo : public ::testing::Test {
+class Toledo : public testes::GeradorTeste {
 protected:
     TZADeCargaBalItem& Novo(std::int32_t codigo, std::u16string descricao = u"P") {
-        TZADeCargaBalItem& p = FGerador.Produtos().New();
-        p.Codigo = codigo;
-        p.Descricao = std::move(descricao);
-        return p;
+        return GeradorTeste::Novo(codigo, std::move(descricao));
     }
-    // Runs in a fresh folder, so that files of an earlier model do not count.
-    void Gera(M modelo) {
-        FPasta = std::make_unique<PastaTemporaria>();
-        FGerador.Modelo = modelo;
-        FGerador.GerarArquivos(FPasta->Texto());
-    }
-    std::string Arquivo(const std::string& nome) const { return LeArquivo(*FPasta / nome); }
-    std::vector<std::string> Linhas(const std::string& nome) const {
-        std::vector<std::string> r;
-        const std::string texto = Arquivo(nome);
-        for (std::size_t i = 0; i < texto.size();) {
-            const std::size_t fim = texto.find("\r\n", i);
-            EXPECT_NE(fim, std::string::npos) << nome << " has a line without CR LF";
-            if (fim == std::string::npos) {
-                break;
-            }
-            r.push_back(texto.substr(i, fim - i));
-            i = fim + 2;
-        }
-        return r;
-    }
-    std::string Linha(const std::string& nome) const {
-        const auto l = Linhas(nome);
-        EXPECT_EQ(l.size(), 1u) << nome;
-        return l.empty() ? "" : l.front();
-    }
-    std::vector<std::string> Nomes() const {
-        std::vector<std::string> r;
-        for (const auto& c : FGerador.ArquivosGerados()) {
-            r.push_back(std::filesystem::path(c).filename().string());
-        }
-        return r;
-    }
-
-    std::unique_ptr<PastaTemporaria> FPasta;
-    TZADeCargaBal FGerador;
+    void Gera(M modelo) { GeradorTeste::Gera(modelo); }
 };
 
 // ---- Classic Toledo ("TXITENS.TXT") -----------------------------------------

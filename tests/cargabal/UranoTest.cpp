@@ -5,7 +5,7 @@
 
 #include "cargabal/ListaLinhas.hpp"
 #include "cargabal/ZADeCargaBal.hpp"
-#include "comum/PastaTemporaria.hpp"
+#include "comum/GeradorTeste.hpp"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -26,29 +26,18 @@ const std::string FF = "\x0C";
 const std::string DLE = "\x10";
 const std::string CRLF = "\r\n";
 
-std::string B(std::size_t n) {
-    return std::string(n, ' ');
-}
+using testes::B;
 
 // The saved file split at its line breaks, which every record carries.
 std::vector<std::string> Registros(const std::string& arquivo) {
-    std::vector<std::string> r;
-    std::size_t inicio = 0;
-    for (std::size_t fim; (fim = arquivo.find(CRLF, inicio)) != std::string::npos;
-         inicio = fim + 2) {
-        r.push_back(arquivo.substr(inicio, fim - inicio));
-    }
-    EXPECT_EQ(inicio, arquivo.size()) << "text after the last line break";
-    return r;
+    return testes::DivideLinhas(arquivo, "PRODUTOS.TXT");
 }
 
-class UranoArquivo : public ::testing::Test {
+class UranoArquivo : public testes::GeradorTeste {
 protected:
     TZADeCargaBalItem& Novo(std::int32_t codigo, std::u16string descricao, std::int64_t preco,
                             std::int16_t validade) {
-        TZADeCargaBalItem& p = FGerador.Produtos().New();
-        p.Codigo = codigo;
-        p.Descricao = std::move(descricao);
+        TZADeCargaBalItem& p = GeradorTeste::Novo(codigo, std::move(descricao));
         p.ValorVenda = Currency{preco};
         p.Validade = validade;
         return p;
@@ -64,16 +53,12 @@ protected:
         return p;
     }
     std::string Gera(TZADeCargaBalModelo modelo, char16_t decimal, char16_t milhar = u'\0') {
-        FGerador.Modelo = modelo;
         FGerador.Numeros.SeparadorDecimal = decimal;
         FGerador.Numeros.SeparadorMilhar = milhar;
-        FGerador.GerarArquivos(FPasta.Texto());
-        EXPECT_EQ(FGerador.ArquivosGerados(), std::vector<std::string>{FPasta / "PRODUTOS.TXT"});
-        return LeArquivo(FPasta / "PRODUTOS.TXT");
+        GeradorTeste::Gera(modelo);
+        EXPECT_EQ(FGerador.ArquivosGerados(), std::vector<std::string>{*FPasta / "PRODUTOS.TXT"});
+        return Arquivo("PRODUTOS.TXT");
     }
-
-    PastaTemporaria FPasta;
-    TZADeCargaBal FGerador;
 };
 
 TEST_F(UranoArquivo, ExemploSegueOSeparadorDecimal) {

@@ -2,7 +2,7 @@
 // and the 9-character price text under different regional separators.
 #include "cargabal/Urano.hpp"
 #include "cargabal/ZADeCargaBal.hpp"
-#include "comum/PastaTemporaria.hpp"
+#include "comum/GeradorTeste.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -14,32 +14,19 @@ namespace {
 using testes::LeArquivo;
 using testes::PastaTemporaria;
 
-std::string B(std::size_t n) {
-    return std::string(n, ' ');
-}
+using testes::B;
 
-class UranoURF32Arquivos : public ::testing::Test {
+class UranoURF32Arquivos : public testes::GeradorTeste {
 protected:
     TZADeCargaBalItem& Novo(std::int32_t codigo, std::u16string receita = u"") {
-        TZADeCargaBalItem& p = FGerador.Produtos().New();
-        p.Codigo = codigo;
+        TZADeCargaBalItem& p = GeradorTeste::Novo(codigo);
         p.InformacaoExtra().Receita = std::move(receita);
         return p;
     }
     std::vector<std::string> Gera() {
-        FGerador.Modelo = TZADeCargaBalModelo::modUranoURF32;
         FGerador.Numeros = {u',', u'.'};
-        FGerador.GerarArquivos(FPasta.Texto());
-        std::vector<std::string> nomes;
-        for (const std::string& caminho : FGerador.ArquivosGerados()) {
-            nomes.push_back(std::filesystem::path(caminho).filename().string());
-        }
-        return nomes;
+        return GeradorTeste::Gera(TZADeCargaBalModelo::modUranoURF32);
     }
-    std::string Arquivo(const std::string& nome) const { return LeArquivo(FPasta / nome); }
-
-    PastaTemporaria FPasta;
-    TZADeCargaBal FGerador;
 };
 
 TEST_F(UranoURF32Arquivos, CincoArquivosDeUmProduto) {

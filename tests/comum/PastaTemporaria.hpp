@@ -2,13 +2,12 @@
 // plus small file helpers that tests share.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-
-#include <cstdlib>
 
 namespace testes {
 
