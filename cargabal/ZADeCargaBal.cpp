@@ -74,6 +74,7 @@ void TZADeCargaBal::GerarArquivos(const std::string& ADiretorio) {
         throw EZADeCargaBal("Não foram informados os produtos para a geração!");
     }
     FArquivosGerados->clear();
+    FAchados.clear();
 
     std::array<ListaLinhas, QuantidadeListas> listas;
     auto lista = [&listas](TipoLista t) { return &listas[static_cast<std::size_t>(t)]; };
@@ -94,6 +95,11 @@ void TZADeCargaBal::GerarArquivos(const std::string& ADiretorio) {
         }
     }
     Despacha(*descricao, parametros.data());
+
+    if (Estrito && Conta(FAchados).Graves() > 0) {
+        throw ECargaRecusada("Carga recusada, nenhum arquivo foi gravado:\n" +
+                             ListaGraves(FAchados, 10));
+    }
 
     const bool temDelimitador = ADiretorio.back() == '/';
     for (int i = 0; i < QuantidadeListas; ++i) {

@@ -5,6 +5,7 @@
 #include "app/Texto.hpp"
 #include "cargabal/ZADeCargaBal.hpp"
 #include "cli/Comandos.hpp"
+#include "cli/Relatorio.hpp"
 
 #include <filesystem>
 #include <iostream>
@@ -18,7 +19,8 @@ using cargabal::TZADeCargaBalModelo;
 
 void AjudaExportar(std::ostream& out) {
     out << "Uso: cargabal exportar [--ini ARQUIVO] [--modelo MODELO] [--destino PASTA] "
-           "[--preco-futuro]\n\n"
+           "[--preco-futuro]\n"
+           "                         [--relatorio ARQUIVO] [--estrito]\n\n"
            "Exporta os produtos do banco para os arquivos de carga, como o botão Exportar.\n"
            "  --ini ARQUIVO    o único arquivo de configuração a ler (padrão: arquivo.ini ao\n"
            "                   lado do programa ou, instalado, o do usuário em\n"
@@ -26,7 +28,11 @@ void AjudaExportar(std::ostream& out) {
            "  --modelo MODELO  marca da janela (Filizola, Toledo, Urano) ou nome de modelo\n"
            "                   (veja \"cargabal modelos\"); padrão: \"modelo\" do arquivo.ini\n"
            "  --destino PASTA  pasta dos arquivos; padrão: \"caminho\" do arquivo.ini\n"
-           "  --preco-futuro   envia o preço futuro (só produtos com preço futuro > 0)\n\n"
+           "  --preco-futuro   envia o preço futuro (só produtos com preço futuro > 0)\n"
+           "  --relatorio ARQUIVO  grava, um objeto JSON por linha, cada valor gravado\n"
+           "                   diferente do cadastro\n"
+           "  --estrito        não grava nada quando um número seria cortado, um código\n"
+           "                   se repete ou um preço não é positivo (saída 3)\n\n"
            "Exemplo: cargabal exportar --modelo Toledo --destino /srv/balanca\n";
 }
 
@@ -45,8 +51,9 @@ std::optional<TZADeCargaBalModelo> ModeloDoArgumento(std::string_view texto) {
 }
 
 struct Opcoes {
-    std::optional<std::string> Ini, Modelo, Destino;
+    std::optional<std::string> Ini, Modelo, Destino, Relatorio;
     bool PrecoFuturo = false;
+    bool Estrito = false;
     bool Ajuda = false;
 };
 
@@ -58,7 +65,8 @@ std::optional<Opcoes> LeOpcoes(const Argumentos& args) {
         std::optional<std::string>* destino = a == "--ini"       ? &o.Ini
                                               : a == "--modelo"  ? &o.Modelo
                                               : a == "--destino" ? &o.Destino
-                                                                 : nullptr;
+                                              : a == "--relatorio" ? &o.Relatorio
+                                                                   : nullptr;
         if (destino != nullptr) {
             if (i + 1 >= args.size()) {
                 std::cerr << "A opção " << a << " precisa de um valor.\n";
@@ -67,6 +75,8 @@ std::optional<Opcoes> LeOpcoes(const Argumentos& args) {
             *destino = args[++i];
         } else if (a == "--preco-futuro") {
             o.PrecoFuturo = true;
+        } else if (a == "--estrito") {
+            o.Estrito = true;
         } else if (a == "--help" || a == "-h") {
             o.Ajuda = true;
         } else {
@@ -124,13 +134,30 @@ int ComandoExportar(const Argumentos& args) {
     dm.ZConnection1.Password = cfg.Senha;
     dm.ZConnection1.Username = cfg.Login;
     dm.ZConnection1.Database = cfg.Nome;
+    std::optional<ArquivoRelatorio> relatorio;
+    if (opcoes->Relatorio) {
+        std::string erro;
+        relatorio = ArquivoRelatorio::Abre(*opcoes->Relatorio, erro);
+        if (!relatorio) {
+            std::cerr << erro << '\n';
+            return SaidaUso;
+        }
+    }
     cargabal::TZADeCargaBal gerador;
     gerador.Modelo = modelo;
-    loja::ExportaProdutos(dm, gerador, opcoes->PrecoFuturo, opcoes->Destino.value_or(cfg.Caminho));
+    gerador.Estrito = opcoes->Estrito;
+    try {
+        loja::ExportaProdutos(dm, gerador, opcoes->PrecoFuturo,
+                              opcoes->Destino.value_or(cfg.Caminho));
+    } catch (const cargabal::ECargaRecusada& e) {
+        std::cerr << e.what() << '\n';
+        ConcluiAchados(gerador.Achados(), relatorio);
+        return SaidaRecusada;
+    }
     for (const std::string& caminho : gerador.ArquivosGerados()) {
         std::cout << caminho << '\n';
     }
-    return SaidaSucesso;
+    return ConcluiAchados(gerador.Achados(), relatorio);
 }
 
 } // namespace cli
