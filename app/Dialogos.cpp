@@ -15,8 +15,8 @@ void TDialogosQt::Mensagem(QWidget* pai, const QString& texto) {
 }
 
 void TDialogosQt::Aviso(QWidget* pai, const QString& texto, const QString& detalhes) {
-    QMessageBox caixa(QMessageBox::Warning, QApplication::applicationName(), texto,
-                      QMessageBox::Ok, pai);
+    QMessageBox caixa(QMessageBox::Warning, QApplication::applicationName(), texto, QMessageBox::Ok,
+                      pai);
     if (!detalhes.isEmpty()) {
         caixa.setDetailedText(detalhes);
     }

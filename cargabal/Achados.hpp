@@ -12,12 +12,12 @@
 namespace cargabal {
 
 enum class TipoAchado {
-    NumeroCortado,   // the file holds other digits than the record
-    TextoCortado,    // a text longer than its field
+    NumeroCortado,    // the file holds other digits than the record
+    TextoCortado,     // a text longer than its field
     CaractereTrocado, // a character the code page lacks, written as "?"
-    ControleTrocado, // a control character, written as a blank
-    CodigoRepetido,  // two products of one load with the same code
-    PrecoNaoPositivo // a sale price of zero or below: the scale would print it
+    ControleTrocado,  // a control character, written as a blank
+    CodigoRepetido,   // two products of one load with the same code
+    PrecoNaoPositivo  // a sale price of zero or below: the scale would print it
 };
 inline constexpr std::size_t kTiposAchado = 6;
 

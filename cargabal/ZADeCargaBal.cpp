@@ -161,10 +161,17 @@ void TZADeCargaBal::Escreve(Escritor e, std::optional<int> variante,
         }
         ++i;
     }
-    EscreveCarga(PlanoDaVariante(e, variante), *FProdutos, destinos, Numeros,
-                 [this](const TZADeCargaBalItem& p, int atual, int total) {
-                     ProgressoProduto(p, atual, total);
-                 });
+    DestinoAchados achados{FAchados, {}};
+    for (int l = 0; l < QuantidadeListas; ++l) {
+        achados.Arquivos[static_cast<std::size_t>(l)] =
+            NomeArquivo(Modelo, static_cast<TipoLista>(l));
+    }
+    EscreveCarga(
+        PlanoDaVariante(e, variante), *FProdutos, destinos, Numeros,
+        [this](const TZADeCargaBalItem& p, int atual, int total) {
+            ProgressoProduto(p, atual, total);
+        },
+        &achados);
 }
 
 } // namespace cargabal

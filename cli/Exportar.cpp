@@ -62,9 +62,9 @@ std::optional<Opcoes> LeOpcoes(const Argumentos& args) {
     Opcoes o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        std::optional<std::string>* destino = a == "--ini"       ? &o.Ini
-                                              : a == "--modelo"  ? &o.Modelo
-                                              : a == "--destino" ? &o.Destino
+        std::optional<std::string>* destino = a == "--ini"         ? &o.Ini
+                                              : a == "--modelo"    ? &o.Modelo
+                                              : a == "--destino"   ? &o.Destino
                                               : a == "--relatorio" ? &o.Relatorio
                                                                    : nullptr;
         if (destino != nullptr) {

@@ -93,8 +93,8 @@ TEST(CliRelatorio, EstritoNaoGravaNadaENomeiaOsProdutos) {
 
     // A list that fits writes the same files as without the option, even
     // with texts cut to their fields.
-    const std::string bom = R"([{"Codigo": 1, "Descricao": ")" + std::string(80, 'A') +
-                            R"(", "ValorVenda": "1.00"}])";
+    const std::string bom =
+        R"([{"Codigo": 1, "Descricao": ")" + std::string(80, 'A') + R"(", "ValorVenda": "1.00"}])";
     fs::create_directory(raiz / "a");
     fs::create_directory(raiz / "b");
     ASSERT_EQ(Gerar(bom, raiz / "a", "modToledoMGV6", {"--estrito"}).Saida, 0);
@@ -107,8 +107,9 @@ TEST(CliRelatorio, SeparadoresQueCorromperiamOsPrecos) {
     PastaTemporaria pasta;
     const fs::path raiz = pasta.Caminho();
     const std::vector<std::vector<std::string>> casos = {
-        {"--decimal", "5"},        {"--milhar", " "},          {"--decimal", "\t"},
-        {"--milhar", "\xC2\xA0"}, {"--milhar", "\xE2\x80\xAF"}, {"--decimal", ",", "--milhar", ","},
+        {"--decimal", "5"},           {"--milhar", " "},
+        {"--decimal", "\t"},          {"--milhar", "\xC2\xA0"},
+        {"--milhar", "\xE2\x80\xAF"}, {"--decimal", ",", "--milhar", ","},
     };
     for (const auto& extras : casos) {
         const auto r = Gerar(R"([{"Codigo": 1}])", pasta.Caminho(), "modUranoURF32", extras);
