@@ -14,6 +14,15 @@ void TDialogosQt::Mensagem(QWidget* pai, const QString& texto) {
     caixa.exec();
 }
 
+void TDialogosQt::Aviso(QWidget* pai, const QString& texto, const QString& detalhes) {
+    QMessageBox caixa(QMessageBox::Warning, QApplication::applicationName(), texto, QMessageBox::Ok,
+                      pai);
+    if (!detalhes.isEmpty()) {
+        caixa.setDetailedText(detalhes);
+    }
+    caixa.exec();
+}
+
 std::optional<QString> TDialogosQt::EscolhePasta(QWidget* pai, const QString& titulo) {
     // Starts at the desktop with nothing preselected; folders only, and no
     // way to create one from here.

@@ -100,4 +100,23 @@ void ExportaProdutos(TDM1& dm, cargabal::TZADeCargaBal& gerador, bool precoFutur
     gerador.GerarArquivos(pasta);
 }
 
+std::optional<TAvisoAchados> AvisoDosAchados(const std::vector<cargabal::Achado>& achados) {
+    constexpr std::size_t primeiros = 10;
+    const std::size_t graves = cargabal::Conta(achados).Graves();
+    if (graves == 0) {
+        return std::nullopt;
+    }
+    TAvisoAchados aviso;
+    aviso.Texto = "Atenção: " + std::to_string(graves) +
+                  (graves == 1 ? " valor chegou" : " valores chegaram") +
+                  " à balança diferente do cadastro:\n" +
+                  cargabal::ListaGraves(achados, primeiros) +
+                  "\n\nCorrija o cadastro: um código maior que o campo da balança deve ser "
+                  "encurtado no cadastro, não pelo programa.";
+    if (graves > primeiros) {
+        aviso.Detalhes = cargabal::ListaGraves(achados, graves);
+    }
+    return aviso;
+}
+
 } // namespace loja

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace loja {
 
@@ -41,5 +42,14 @@ void CarregaProdutos(TDM1& dm, bool precoFuturo, cargabal::TZADeCargaBalItens& p
 // on `gerador`.
 void ExportaProdutos(TDM1& dm, cargabal::TZADeCargaBal& gerador, bool precoFuturo,
                      const std::string& pasta);
+
+// The window's warning after a successful export whose files differ from the
+// catalogue in a product's code or price: the first ten findings in the text,
+// every one in the details.
+struct TAvisoAchados {
+    std::string Texto;
+    std::string Detalhes;
+};
+std::optional<TAvisoAchados> AvisoDosAchados(const std::vector<cargabal::Achado>& achados);
 
 } // namespace loja

@@ -233,16 +233,22 @@ void TFCargaBalanca::BitBtn1Click() {
         FZADeCargaBal1.Modelo = *modelo;
     }
     QString mensagem = QStringLiteral("Arquivo gerado com sucesso!");
+    std::optional<TAvisoAchados> aviso;
     {
         CursorEspera cursor;
         try {
             ExportaProdutos(FDm, FZADeCargaBal1, cbPrecoFuturo->isChecked(),
                             Utf8(edtDiretorio->text()));
+            aviso = AvisoDosAchados(FZADeCargaBal1.Achados());
         } catch (const std::exception& e) {
             mensagem = QStringLiteral("Ocorreu o seguinte erro:\r\n") + QString::fromUtf8(e.what());
         }
     }
     FDialogos.Mensagem(this, mensagem);
+    if (aviso) {
+        FDialogos.Aviso(this, QString::fromStdString(aviso->Texto),
+                        QString::fromStdString(aviso->Detalhes));
+    }
     GravaIni();
 }
 

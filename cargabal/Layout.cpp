@@ -2,8 +2,11 @@
 
 #include "cargabal/Formatacao.hpp"
 #include "cargabal/ListaLinhas.hpp"
+#include "cargabal/PaginaDeCodigo.hpp"
 
 #include <array>
+#include <optional>
+#include <unordered_set>
 
 namespace cargabal {
 
@@ -70,11 +73,89 @@ void AcrescentaSemCorte(std::u16string& linha, std::u16string_view texto, const 
     }
 }
 
-// Every field goes through here: the one place where a value meets its
-// field, and so where a later writer of bytes or a watcher of cut values
-// plugs in.
-void EscreveCampo(std::u16string& linha, const Campo& c, const ValorCampo& v) {
+// A money value as people write it: "39.90", "0.015", "-2.00".
+std::u16string TextoDecimal(Currency valor) {
     BufferNumero buffer;
+    std::u16string texto(TextoValor(valor, 4, buffer));
+    const bool negativo = !texto.empty() && texto[0] == u'-';
+    std::u16string digitos = negativo ? texto.substr(1) : texto;
+    if (digitos.size() < 5) {
+        digitos.insert(0, 5 - digitos.size(), u'0');
+    }
+    digitos.insert(digitos.size() - 4, 1, u'.');
+    while (digitos.back() == u'0' && digitos[digitos.size() - 3] != u'.') {
+        digitos.pop_back();
+    }
+    return negativo ? u"-" + digitos : digitos;
+}
+
+// The record's value as the report shows it.
+std::u16string ValorOriginal(const Campo& c, const ValorCampo& v, std::u16string_view texto) {
+    if (c.Origem != OrigemCampo::Membro) {
+        return std::u16string(texto);
+    }
+    switch (v.Tipo) {
+    case ValorCampo::Tipo::Inteiro:
+        return InteiroParaTexto(v.Inteiro);
+    case ValorCampo::Tipo::Moeda:
+        return TextoDecimal(v.Moeda);
+    case ValorCampo::Tipo::Texto:
+        break;
+    }
+    return std::u16string(v.Texto);
+}
+
+void Anota(AnotacoesLinha& anotacoes, const Campo& c, const ValorCampo& v,
+           std::u16string_view texto, const TrocasPagina& trocas, std::u16string_view gravado,
+           std::int64_t codigo) {
+    if (c.Origem == OrigemCampo::Constante) {
+        return;
+    }
+    if (c.Origem == OrigemCampo::Membro && c.Nome == "Codigo") {
+        anotacoes.CodigoGravado = gravado;
+    } else if (c.Nome == "ValorVenda") {
+        anotacoes.PrecoGravado = gravado;
+    }
+    const auto anota = [&](TipoAchado tipo) {
+        anotacoes.Achados.push_back(Achado{codigo,
+                                           {},
+                                           0,
+                                           std::string(c.Nome),
+                                           ValorOriginal(c, v, texto),
+                                           std::u16string(gravado),
+                                           tipo});
+    };
+    if (trocas.Controles > 0) {
+        anota(TipoAchado::ControleTrocado);
+    }
+    if (trocas.Caracteres > 0) {
+        anota(TipoAchado::CaractereTrocado);
+    }
+    if (!c.Estende && c.Largura > 0 && texto.size() > static_cast<std::size_t>(c.Largura)) {
+        const bool texto = c.Formato == FormatoCampo::Texto && c.Origem == OrigemCampo::Membro;
+        anota(texto ? TipoAchado::TextoCortado : TipoAchado::NumeroCortado);
+    }
+}
+
+// True when a text holds a unit that the code page rule may change.
+bool ForaDoAscii(std::u16string_view texto) {
+    for (const char16_t c : texto) {
+        if (c < 0x20 || c >= 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every field goes through here: the one place where a value meets its
+// field, and so where a later writer of bytes plugs in. Texts that are not
+// the layout's own constants (Urano's framing) are brought into the code page
+// first, so that widths, cuts and sums work on what the file holds.
+void EscreveCampo(std::u16string& linha, const Campo& c, const ValorCampo& v,
+                  const Contexto& contexto) {
+    BufferNumero buffer;
+    std::u16string convertido;
+    TrocasPagina trocas;
     std::u16string_view texto;
     switch (v.Tipo) {
     case ValorCampo::Tipo::Inteiro:
@@ -85,14 +166,24 @@ void EscreveCampo(std::u16string& linha, const Campo& c, const ValorCampo& v) {
         break;
     case ValorCampo::Tipo::Texto:
         texto = v.Texto;
+        if (c.Origem != OrigemCampo::Constante && ForaDoAscii(texto)) {
+            convertido = texto;
+            trocas = TrazParaPagina(convertido);
+            texto = convertido;
+        }
         break;
     }
+    const std::size_t inicio = linha.size();
     if (c.Estende) {
         AcrescentaSemCorte(linha, texto, c);
     } else if (c.Alinhamento == AlinhamentoCampo::Direita) {
         AcrescentaEsquerda(linha, texto, c.Largura, c.Preenchimento);
     } else {
         AcrescentaDireita(linha, texto, c.Largura, c.Preenchimento);
+    }
+    if (contexto.Anotacoes != nullptr) {
+        Anota(*contexto.Anotacoes, c, v, texto, trocas, std::u16string_view(linha).substr(inicio),
+              contexto.Item.Codigo);
     }
 }
 
@@ -116,15 +207,76 @@ std::u16string NovaLinha(const Registro& registro, const Contexto& contexto,
     return linha;
 }
 
+// Keeps the findings of one walk: a line's findings once the line is kept, the
+// codes the item records wrote so far, and which findings sit in the key list
+// (they move down when the keyboard lines go in front).
+class RegistradorCarga {
+public:
+    explicit RegistradorCarga(DestinoAchados& destino) : FDestino(destino) {}
+
+    void LinhaMantida(int lista, const ListaLinhas& destino, AnotacoesLinha& anotacoes) {
+        const bool teclas = lista == static_cast<int>(TipoLista::Teclado);
+        for (Achado& a : anotacoes.Achados) {
+            a.Arquivo = Arquivo(lista);
+            a.Linha = static_cast<std::size_t>(destino.Count());
+            if (teclas) {
+                FDasTeclas.push_back(FDestino.Achados.size());
+            }
+            FDestino.Achados.push_back(std::move(a));
+        }
+    }
+
+    // The item record of a product: its written code must not repeat, and
+    // its price must be above zero.
+    void Item(const TZADeCargaBalItem& item, int lista, const ListaLinhas& destino,
+              const AnotacoesLinha& anotacoes) {
+        const auto anota = [&](std::string campo, std::u16string valor, std::u16string gravado,
+                               TipoAchado tipo) {
+            FDestino.Achados.push_back(
+                Achado{item.Codigo, Arquivo(lista), static_cast<std::size_t>(destino.Count()),
+                       std::move(campo), std::move(valor), std::move(gravado), tipo});
+        };
+        if (!anotacoes.CodigoGravado.empty() && !FCodigos.insert(anotacoes.CodigoGravado).second) {
+            anota("Codigo", InteiroParaTexto(item.Codigo), anotacoes.CodigoGravado,
+                  TipoAchado::CodigoRepetido);
+        }
+        if (item.ValorVenda.Valor <= 0) {
+            anota("ValorVenda", TextoDecimal(item.ValorVenda), anotacoes.PrecoGravado,
+                  TipoAchado::PrecoNaoPositivo);
+        }
+    }
+
+    void TecladosNaFrente(int quantos) {
+        for (const std::size_t i : FDasTeclas) {
+            FDestino.Achados[i].Linha += static_cast<std::size_t>(quantos);
+        }
+    }
+
+private:
+    const std::string& Arquivo(int lista) const {
+        const int real = lista == ListaTeclados ? static_cast<int>(TipoLista::Teclado) : lista;
+        return FDestino.Arquivos[static_cast<std::size_t>(real)];
+    }
+
+    DestinoAchados& FDestino;
+    std::unordered_set<std::u16string> FCodigos;
+    std::vector<std::size_t> FDasTeclas;
+};
+
 void EscreveProduto(const PlanoEscrita& plano, TZADeCargaBalItem& item, int numero,
                     ListaLinhas* const* destinos, const ConfiguracaoNumerica& numeros,
-                    std::u16string& rascunho) {
+                    std::u16string& rascunho, RegistradorCarga* registrador) {
     ConfiguracaoNumerica separadores = numeros;
     if (plano.DecimalFixo != u'\0') {
         separadores.SeparadorDecimal = plano.DecimalFixo;
     }
-    const Contexto contexto{item, numero, CodigoInformacao(plano, item), separadores, nullptr};
+    AnotacoesLinha anotacoes;
+    Contexto contexto{item, numero, CodigoInformacao(plano, item), separadores, nullptr};
+    if (registrador != nullptr) {
+        contexto.Anotacoes = &anotacoes;
+    }
     bool anteriorAcrescentou = false;
+    bool itemEscrito = false;
     for (const Passo& passo : plano.Passos) {
         ListaLinhas* lista = destinos[passo.Lista];
         const bool devido = lista != nullptr && (passo.Quando == nullptr || passo.Quando(item)) &&
@@ -133,12 +285,21 @@ void EscreveProduto(const PlanoEscrita& plano, TZADeCargaBalItem& item, int nume
             anteriorAcrescentou = false;
             continue;
         }
+        anotacoes.Achados.clear();
         std::u16string linha = NovaLinha(*passo.Registro, contexto, rascunho);
         if (passo.Modo == ModoPasso::AcrescentaSeAusente) {
             anteriorAcrescentou = lista->AddSeAusente(std::move(linha));
         } else {
             lista->Add(std::move(linha));
             anteriorAcrescentou = true;
+        }
+        if (registrador == nullptr || !anteriorAcrescentou) {
+            continue;
+        }
+        registrador->LinhaMantida(passo.Lista, *lista, anotacoes);
+        if (passo.Lista == static_cast<int>(TipoLista::Itens) && !itemEscrito) {
+            itemEscrito = true;
+            registrador->Item(item, passo.Lista, *lista, anotacoes);
         }
     }
 }
@@ -150,7 +311,7 @@ void EscreveRegistro(std::u16string& linha, const Registro& registro, const Cont
     Contexto local = contexto;
     local.Linha = &linha;
     for (const Campo& c : registro.Campos) {
-        EscreveCampo(linha, c, ValorDe(c, local, rascunho));
+        EscreveCampo(linha, c, ValorDe(c, local, rascunho), local);
     }
 }
 
@@ -161,7 +322,7 @@ std::u16string LinhaDoRegistro(const Registro& registro, const Contexto& context
 
 void EscreveCarga(const PlanoEscrita* plano, TZADeCargaBalItens& produtos,
                   const DestinosCarga& listas, const ConfiguracaoNumerica& numeros,
-                  const ProgressoDoProduto& progresso) {
+                  const ProgressoDoProduto& progresso, DestinoAchados* achados) {
     ListaLinhas teclados;
     // The computed texts of the whole walk share one buffer.
     std::u16string rascunho;
@@ -171,11 +332,16 @@ void EscreveCarga(const PlanoEscrita* plano, TZADeCargaBalItens& produtos,
         destinos[i] = listas[i];
     }
     destinos[ListaTeclados] = &teclados;
+    std::optional<RegistradorCarga> registrador;
+    if (achados != nullptr) {
+        registrador.emplace(*achados);
+    }
     const int total = produtos.Count();
     for (int i = 0; i < total; ++i) {
         TZADeCargaBalItem& item = produtos.Items(i);
         if (plano != nullptr) {
-            EscreveProduto(*plano, item, i + 1, destinos.data(), numeros, rascunho);
+            EscreveProduto(*plano, item, i + 1, destinos.data(), numeros, rascunho,
+                           registrador ? &*registrador : nullptr);
         }
         if (progresso) {
             progresso(item, i, total);
@@ -184,6 +350,9 @@ void EscreveCarga(const PlanoEscrita* plano, TZADeCargaBalItens& produtos,
     ListaLinhas* teclas = listas[static_cast<std::size_t>(TipoLista::Teclado)];
     if (plano != nullptr && plano->MesclaTeclados && teclas != nullptr && !teclados.Vazia()) {
         teclas->InsereNaFrente(teclados);
+        if (registrador) {
+            registrador->TecladosNaFrente(teclados.Count());
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // `cargabal layout` and the layout checks all walk these same tables.
 #pragma once
 
+#include "cargabal/Achados.hpp"
 #include "cargabal/Codigos.hpp"
 #include "cargabal/ConfiguracaoNumerica.hpp"
 #include "cargabal/Membros.hpp"
@@ -18,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cargabal {
 
@@ -36,6 +38,14 @@ enum class AlinhamentoCampo : std::uint8_t { Esquerda, Direita };
 
 enum class OrigemCampo : std::uint8_t { Membro, Constante, Calculado };
 
+// What one line wrote differently from its record, kept only when the line
+// is (a line equal to one already held is not written again).
+struct AnotacoesLinha {
+    std::vector<Achado> Achados;  // Arquivo and Linha set when the line is kept
+    std::u16string CodigoGravado; // the "Codigo" field as written
+    std::u16string PrecoGravado;  // the "ValorVenda" field as written
+};
+
 // What a computed field may look at: the product, its running number, the
 // settled information code, the separators and the line written so far.
 struct Contexto {
@@ -44,6 +54,7 @@ struct Contexto {
     std::int32_t CodigoInformacao = 0;
     ConfiguracaoNumerica Numeros{};
     const std::u16string* Linha = nullptr;
+    AnotacoesLinha* Anotacoes = nullptr; // null: findings are not wanted
 };
 
 // The value of a field before formatting. A text that is not a member's lives
@@ -124,11 +135,19 @@ using DestinosCarga = std::array<ListaLinhas*, QuantidadeListas>;
 
 using ProgressoDoProduto = std::function<void(const TZADeCargaBalItem&, int Atual, int Total)>;
 
+// Where a walk records its findings, with the file name of each list.
+struct DestinoAchados {
+    std::vector<Achado>& Achados;
+    std::array<std::string, QuantidadeListas> Arquivos;
+};
+
 // Writes every product's lines by the plan, then reports the product through
 // `progresso` (may be empty). A null plan writes nothing and still reports.
+// With `achados`, every value written differently from its record is added
+// there, and so are repeated codes and prices that are not positive.
 void EscreveCarga(const PlanoEscrita* plano, TZADeCargaBalItens& produtos,
                   const DestinosCarga& listas, const ConfiguracaoNumerica& numeros,
-                  const ProgressoDoProduto& progresso);
+                  const ProgressoDoProduto& progresso, DestinoAchados* achados = nullptr);
 
 // One line of `registro` for the product in `contexto`, appended to `linha`.
 // Every field passes through one function that meets value and field, so

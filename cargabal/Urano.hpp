@@ -75,6 +75,8 @@ std::u16string LetraTipoValidade(TZADeCargaBalTipoValidade v);
 // the first 9, then every "." turned into ",". A thousands separator of u'\0'
 // (a locale without one) groups nothing: 1234.50 gives "  1234,50".
 std::u16string FormatarPrecoURF32(Currency valor, const ConfiguracaoNumerica& numeros);
+// The same price before it is aligned and cut to its field.
+std::u16string TextoPrecoURF32(Currency valor, const ConfiguracaoNumerica& numeros);
 
 std::u16string TrocarPontoPorVirgula(std::u16string texto);
 

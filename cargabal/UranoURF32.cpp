@@ -28,11 +28,15 @@ std::u16string TrocarPontoPorVirgula(std::u16string texto) {
     return texto;
 }
 
-std::u16string FormatarPrecoURF32(Currency valor, const ConfiguracaoNumerica& numeros) {
+std::u16string TextoPrecoURF32(Currency valor, const ConfiguracaoNumerica& numeros) {
     std::u16string formatado;
     urano::AcrescentaCentavos(formatado, urano::ParaCentavosMetadeLongeDoZero(valor), 1,
                               numeros.SeparadorMilhar, numeros.SeparadorDecimal);
-    return TrocarPontoPorVirgula(CompletaEsquerda(formatado, LarguraPreco, u' '));
+    return TrocarPontoPorVirgula(std::move(formatado));
+}
+
+std::u16string FormatarPrecoURF32(Currency valor, const ConfiguracaoNumerica& numeros) {
+    return CompletaEsquerda(TextoPrecoURF32(valor, numeros), LarguraPreco, u' ');
 }
 
 namespace {
@@ -40,7 +44,8 @@ namespace {
 using namespace campo;
 
 ValorCampo Preco(const Contexto& c, std::u16string& rascunho) {
-    rascunho = FormatarPrecoURF32(c.Item.ValorVenda, c.Numeros);
+    // Uncut: the field cuts it, so that a price too wide is a finding.
+    rascunho = TextoPrecoURF32(c.Item.ValorVenda, c.Numeros);
     ValorCampo v;
     v.Tipo = ValorCampo::Tipo::Texto;
     v.Texto = rascunho;

@@ -84,6 +84,7 @@ void TZADeCargaBal::GerarArquivos(const std::string& ADiretorio) {
         throw EZADeCargaBal("Não foram informados os produtos para a geração!");
     }
     FArquivosGerados->clear();
+    FAchados.clear();
 
     std::array<ListaLinhas, QuantidadeListas> listas;
     auto lista = [&listas](TipoLista t) { return &listas[static_cast<std::size_t>(t)]; };
@@ -104,6 +105,11 @@ void TZADeCargaBal::GerarArquivos(const std::string& ADiretorio) {
         }
     }
     Despacha(*descricao, parametros.data());
+
+    if (Estrito && Conta(FAchados).Graves() > 0) {
+        throw ECargaRecusada("Carga recusada, nenhum arquivo foi gravado:\n" +
+                             ListaGraves(FAchados, 10));
+    }
 
     // The whole load is on disk before the first file is replaced: a scale
     // never sees new items beside old auxiliary files.
@@ -181,10 +187,17 @@ void TZADeCargaBal::Escreve(Escritor e, std::optional<int> variante,
         }
         ++i;
     }
-    EscreveCarga(PlanoDaVariante(e, variante), *FProdutos, destinos, Numeros,
-                 [this](const TZADeCargaBalItem& p, int atual, int total) {
-                     ProgressoProduto(p, atual, total);
-                 });
+    DestinoAchados achados{FAchados, {}};
+    for (int l = 0; l < QuantidadeListas; ++l) {
+        achados.Arquivos[static_cast<std::size_t>(l)] =
+            NomeArquivo(Modelo, static_cast<TipoLista>(l));
+    }
+    EscreveCarga(
+        PlanoDaVariante(e, variante), *FProdutos, destinos, Numeros,
+        [this](const TZADeCargaBalItem& p, int atual, int total) {
+            ProgressoProduto(p, atual, total);
+        },
+        &achados);
 }
 
 } // namespace cargabal

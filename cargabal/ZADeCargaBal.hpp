@@ -2,6 +2,7 @@
 // Registros.hpp as the load files of one scale model.
 #pragma once
 
+#include "cargabal/Achados.hpp"
 #include "cargabal/ConfiguracaoNumerica.hpp"
 #include "cargabal/Registros.hpp"
 
@@ -31,6 +32,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A strict generation refused the load: a number would be cut, a code repeats
+// or a price is not positive. Nothing was written.
+class ECargaRecusada : public EZADeCargaBal {
+public:
+    using EZADeCargaBal::EZADeCargaBal;
+};
+
 // The generator component: holds the products and writes the load files of
 // the model chosen in Modelo.
 class TZADeCargaBal {
@@ -53,12 +61,17 @@ public:
     // (same inode and time), so that the scale's software, watching the
     // folder, sees only real changes. Off: every file is overwritten.
     bool SoSubstituiAlterados = false;
+    // Refuse to write anything when a finding would change which product or
+    // price reaches the scale (ECargaRecusada).
+    bool Estrito = false;
 
     std::u16string ModeloStr() const;
     TZADeCargaBalItens& Produtos() { return *FProdutos; }
     const TZADeCargaBalItens& Produtos() const { return *FProdutos; }
     // Full paths (UTF-8) of the files written by the latest generation.
     const std::vector<std::string>& ArquivosGerados() const { return *FArquivosGerados; }
+    // What the latest generation wrote differently from the records.
+    const std::vector<Achado>& Achados() const { return FAchados; }
 
     // Writes the load files of Modelo into ADiretorio (a UTF-8 path).
     void GerarArquivos(const std::string& ADiretorio);
@@ -97,6 +110,7 @@ private:
 
     std::unique_ptr<TZADeCargaBalItens> FProdutos;
     std::unique_ptr<std::vector<std::string>> FArquivosGerados;
+    std::vector<Achado> FAchados;
 };
 
 // Display name of a model ("Toledo MGV5 Ver1" for modToledoMGV5Ver1).

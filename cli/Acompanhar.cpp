@@ -138,6 +138,7 @@ public:
             FEscuta.emplace(FDm.ZConnection1, *opcoes.Canal);
         }
         FGerador.SoSubstituiAlterados = true;
+        FGerador.Estrito = opcoes.Estrito;
         Aplica();
     }
 
@@ -268,6 +269,10 @@ private:
         FPendente = true;
         FGerador.GerarArquivos(FAjustes.Pasta);
         FGerador.Produtos().Clear();
+        if (const auto contagem = cargabal::Conta(FGerador.Achados());
+            contagem.AlemDeTextosCortados()) {
+            Registra(cargabal::ResumoAchados(contagem));
+        }
         for (const std::string& linha : RelatoExportacao(
                  FAjustes.Modelo, antes, LeCargaNaPasta(FAjustes.Modelo, FAjustes.Pasta))) {
             Registra(linha);

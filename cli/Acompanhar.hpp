@@ -23,6 +23,7 @@ struct TAjustesExportacao {
 struct TOpcoesAcompanhar {
     int IntervaloSegundos = 60;
     std::optional<std::string> Canal; // LISTEN on it as well
+    bool Estrito = false;             // a refused load is a failed export
 };
 
 // Reads the settings; empty, with the reason already on standard error, when

@@ -1,6 +1,7 @@
 // The commands of the `cargabal` command-line tool. Each takes the words after
 // the command's name and returns the exit status: 0 success, 1 an error of the
-// generator or the database, 2 bad usage or bad input.
+// generator or the database, 2 bad usage or bad input, 3 a load refused by
+// --estrito.
 #pragma once
 
 #include <string>
@@ -24,5 +25,7 @@ int ListaArquivos(const std::vector<std::string>& caminhos);
 inline constexpr int SaidaSucesso = 0;
 inline constexpr int SaidaErro = 1;
 inline constexpr int SaidaUso = 2;
+// --estrito refused the load: nothing was written.
+inline constexpr int SaidaRecusada = 3;
 
 } // namespace cli

@@ -7,6 +7,7 @@
 #include "cargabal/ZADeCargaBal.hpp"
 #include "cli/Acompanhar.hpp"
 #include "cli/Comandos.hpp"
+#include "cli/Relatorio.hpp"
 #include "cli/Sinais.hpp"
 
 #include <charconv>
@@ -23,6 +24,7 @@ using cargabal::TZADeCargaBalModelo;
 void AjudaExportar(std::ostream& out) {
     out << "Uso: cargabal exportar [--ini ARQUIVO] [--modelo MODELO] [--destino PASTA] "
            "[--preco-futuro]\n"
+           "                        [--relatorio ARQUIVO] [--estrito]\n"
            "                        [--acompanhar [--intervalo SEGUNDOS] [--canal NOME]]\n\n"
            "Exporta os produtos do banco para os arquivos de carga, como o botão Exportar.\n"
            "  --ini ARQUIVO    o único arquivo de configuração a ler (padrão: arquivo.ini ao\n"
@@ -32,6 +34,10 @@ void AjudaExportar(std::ostream& out) {
            "                   (veja \"cargabal modelos\"); padrão: \"modelo\" do arquivo.ini\n"
            "  --destino PASTA  pasta dos arquivos; padrão: \"caminho\" do arquivo.ini\n"
            "  --preco-futuro   envia o preço futuro (só produtos com preço futuro > 0)\n"
+           "  --relatorio ARQUIVO  grava, um objeto JSON por linha, cada valor gravado\n"
+           "                   diferente do cadastro\n"
+           "  --estrito        não grava nada quando um número seria cortado, um código\n"
+           "                   se repete ou um preço não é positivo (saída 3)\n"
            "  --acompanhar     exporta e continua rodando: a cada intervalo verifica se algum\n"
            "                   produto da exportação mudou e só então exporta de novo,\n"
            "                   regravando só os arquivos cujo conteúdo mudou; termina com\n"
@@ -57,9 +63,10 @@ std::optional<TZADeCargaBalModelo> ModeloDoArgumento(std::string_view texto) {
 }
 
 struct Opcoes {
-    std::optional<std::string> Ini, Modelo, Destino, Intervalo, Canal;
+    std::optional<std::string> Ini, Modelo, Destino, Intervalo, Canal, Relatorio;
     bool PrecoFuturo = false;
     bool Acompanhar = false;
+    bool Estrito = false;
     bool Ajuda = false;
 };
 
@@ -73,6 +80,7 @@ std::optional<Opcoes> LeOpcoes(const Argumentos& args) {
                                               : a == "--destino"   ? &o.Destino
                                               : a == "--intervalo" ? &o.Intervalo
                                               : a == "--canal"     ? &o.Canal
+                                              : a == "--relatorio" ? &o.Relatorio
                                                                    : nullptr;
         if (destino != nullptr) {
             if (i + 1 >= args.size()) {
@@ -84,6 +92,8 @@ std::optional<Opcoes> LeOpcoes(const Argumentos& args) {
             o.PrecoFuturo = true;
         } else if (a == "--acompanhar") {
             o.Acompanhar = true;
+        } else if (a == "--estrito") {
+            o.Estrito = true;
         } else if (a == "--help" || a == "-h") {
             o.Ajuda = true;
         } else {
@@ -105,6 +115,12 @@ std::optional<TOpcoesAcompanhar> OpcoesAcompanhar(const Opcoes& o) {
         }
         return a;
     }
+    if (o.Relatorio) {
+        std::cerr << "A opção --relatorio não vale com --acompanhar: o resumo dos achados de "
+                     "cada exportação vai para a saída de erro.\n";
+        return std::nullopt;
+    }
+    a.Estrito = o.Estrito;
     if (o.Intervalo) {
         const std::string& t = *o.Intervalo;
         const auto [fim, erro] =
@@ -190,9 +206,19 @@ int ComandoExportar(const Argumentos& args) {
     dm.ZConnection1.Password = cfg.Senha;
     dm.ZConnection1.Username = cfg.Login;
     dm.ZConnection1.Database = cfg.Nome;
+    std::optional<ArquivoRelatorio> relatorio;
+    if (opcoes->Relatorio) {
+        std::string erro;
+        relatorio = ArquivoRelatorio::Abre(*opcoes->Relatorio, erro);
+        if (!relatorio) {
+            std::cerr << erro << '\n';
+            return SaidaUso;
+        }
+    }
     dm.ZConnection1.TempoLimiteConsulta = cfg.TempoLimite;
     cargabal::TZADeCargaBal gerador;
     gerador.Modelo = ajustes->Modelo;
+    gerador.Estrito = opcoes->Estrito;
     // The query may wait on the server for a while; a signal then ends the
     // command at once. Only the writing of the files is guarded.
     TSinaisDeParada sinais;
@@ -206,12 +232,19 @@ int ComandoExportar(const Argumentos& args) {
     try {
         TSinaisDeParada::TGeracao geracao(sinais);
         gerador.GerarArquivos(ajustes->Pasta);
+    } catch (const cargabal::ECargaRecusada& e) {
+        sinais.TerminaSeRecebido(false);
+        std::cerr << e.what() << '\n';
+        ConcluiAchados(gerador.Achados(), relatorio);
+        return SaidaRecusada;
     } catch (const std::exception&) {
         sinais.TerminaSeRecebido(false);
         throw;
     }
     sinais.TerminaSeRecebido(true);
-    return ListaArquivos(gerador.ArquivosGerados());
+    const int listagem = ListaArquivos(gerador.ArquivosGerados());
+    const int relato = ConcluiAchados(gerador.Achados(), relatorio);
+    return listagem != SaidaSucesso ? listagem : relato;
 }
 
 } // namespace cli

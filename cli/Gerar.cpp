@@ -5,6 +5,7 @@
 #include "cargabal/ZADeCargaBal.hpp"
 #include "cli/Comandos.hpp"
 #include "cli/ProdutosJson.hpp"
+#include "cli/Relatorio.hpp"
 #include "cli/Saida.hpp"
 #include "cli/Sinais.hpp"
 
@@ -22,6 +23,7 @@ namespace {
 constexpr const char* AjudaGerar =
     "Uso: cargabal gerar --modelo MODELO --produtos ARQUIVO.json|- --destino PASTA\n"
     "                    [--decimal C] [--milhar C] [--progresso]\n"
+    "                    [--relatorio ARQUIVO] [--estrito]\n"
     "\n"
     "Gera os arquivos de carga do modelo de balança a partir de uma lista de produtos\n"
     "em JSON e mostra, um por linha, os caminhos dos arquivos gravados.\n"
@@ -33,11 +35,17 @@ constexpr const char* AjudaGerar =
     "  --decimal C         separador decimal dos preços Urano (padrão: o do locale)\n"
     "  --milhar C          separador de milhar dos preços Urano (padrão: o do locale)\n"
     "  --progresso         mostra o andamento na saída de erro\n"
+    "  --relatorio ARQUIVO grava, um objeto JSON por linha, cada valor gravado\n"
+    "                      diferente do cadastro (número ou texto cortado,\n"
+    "                      caractere trocado, código repetido, preço não positivo)\n"
+    "  --estrito           não grava nada quando um número seria cortado, um código\n"
+    "                      se repete ou um preço não é positivo\n"
     "\n"
     "Saída: 0 sucesso; 1 erro do gerador (mensagem na saída de erro); 2 uso ou\n"
-    "entrada inválidos (nenhum arquivo é gravado). Os arquivos da carga são\n"
-    "substituídos juntos; SIGTERM, SIGINT ou SIGHUP antes disso mantêm a carga\n"
-    "anterior, removem os temporários e terminam o comando com o sinal.\n"
+    "entrada inválidos (nenhum arquivo é gravado); 3 carga recusada por --estrito.\n"
+    "Os arquivos da carga são substituídos juntos; SIGTERM, SIGINT ou SIGHUP antes\n"
+    "disso mantêm a carga anterior, removem os temporários e terminam o comando com\n"
+    "o sinal.\n"
     "\n"
     "Exemplo:\n"
     "  cargabal gerar --modelo modFilizola --produtos produtos.json --destino /tmp/carga\n"
@@ -45,9 +53,10 @@ constexpr const char* AjudaGerar =
     "                        \"ValorVenda\": \"39.90\", \"Validade\": 30}]\n";
 
 struct OpcoesGerar {
-    std::string Modelo, Produtos, Destino;
+    std::string Modelo, Produtos, Destino, Relatorio;
     std::optional<char16_t> Decimal, Milhar;
     bool Progresso = false;
+    bool Estrito = false;
 };
 
 int ErroDeUso(const std::string& mensagem) {
@@ -68,12 +77,12 @@ std::optional<char16_t> UmCaractere(const std::string& texto) {
 std::optional<int> LeOpcoes(const Argumentos& args, OpcoesGerar& o) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--progresso") {
-            o.Progresso = true;
+        if (a == "--progresso" || a == "--estrito") {
+            (a == "--progresso" ? o.Progresso : o.Estrito) = true;
             continue;
         }
         if (a != "--modelo" && a != "--produtos" && a != "--destino" && a != "--decimal" &&
-            a != "--milhar") {
+            a != "--milhar" && a != "--relatorio") {
             return ErroDeUso("Opção desconhecida: \"" + a + "\".");
         }
         if (i + 1 >= args.size()) {
@@ -86,6 +95,8 @@ std::optional<int> LeOpcoes(const Argumentos& args, OpcoesGerar& o) {
             o.Produtos = valor;
         } else if (a == "--destino") {
             o.Destino = valor;
+        } else if (a == "--relatorio") {
+            o.Relatorio = valor;
         } else {
             const auto c = UmCaractere(valor);
             if (!c) {
@@ -96,6 +107,9 @@ std::optional<int> LeOpcoes(const Argumentos& args, OpcoesGerar& o) {
     }
     if (o.Modelo.empty() || o.Produtos.empty() || o.Destino.empty()) {
         return ErroDeUso("Informe --modelo, --produtos e --destino.");
+    }
+    if (const std::string problema = ProblemaSeparadores(o.Decimal, o.Milhar); !problema.empty()) {
+        return ErroDeUso(problema);
     }
     return std::nullopt;
 }
@@ -151,6 +165,16 @@ int ComandoGerar(const Argumentos& args) {
     if (o.Milhar) {
         gerador.Numeros.SeparadorMilhar = *o.Milhar;
     }
+    gerador.Estrito = o.Estrito;
+    std::optional<ArquivoRelatorio> relatorio;
+    if (!o.Relatorio.empty()) {
+        std::string erro;
+        relatorio = ArquivoRelatorio::Abre(o.Relatorio, erro);
+        if (!relatorio) {
+            std::cerr << erro << '\n';
+            return SaidaUso;
+        }
+    }
     TSinaisDeParada sinais;
     gerador.Interrupcao = sinais.Parada();
     gerador.OnProgresso = [&o, parada = sinais.Parada()](const std::u16string& m, int atual,
@@ -168,13 +192,20 @@ int ComandoGerar(const Argumentos& args) {
     } catch (const std::bad_alloc&) {
         sinais.TerminaSeRecebido(false);
         throw;
+    } catch (const cargabal::ECargaRecusada& e) {
+        sinais.TerminaSeRecebido(false);
+        std::cerr << e.what() << '\n';
+        ConcluiAchados(gerador.Achados(), relatorio);
+        return SaidaRecusada;
     } catch (const std::exception& e) {
         sinais.TerminaSeRecebido(false);
         std::cerr << e.what() << '\n';
         return SaidaErro;
     }
     sinais.TerminaSeRecebido(true);
-    return ListaArquivos(gerador.ArquivosGerados());
+    const int listagem = ListaArquivos(gerador.ArquivosGerados());
+    const int relato = ConcluiAchados(gerador.Achados(), relatorio);
+    return listagem != SaidaSucesso ? listagem : relato;
 }
 
 int ListaArquivos(const std::vector<std::string>& caminhos) {

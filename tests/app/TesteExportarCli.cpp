@@ -133,3 +133,31 @@ TEST_F(ExportarCli, TabelaBloqueadaTerminaNoTempoLimiteDoArquivoIni) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExportarCli, TextoComQuebraECodigoLongoNoRelatorioEEstrito) {
+    FBanco->Sql("INSERT INTO produto VALUES (12345678, E'LINHA1\\r\\nLINHA2', 5, 10, 1, 'KG', "
+                "NULL, 0);");
+    const std::string relatorio = FPasta / "relatorio.jsonl";
+    const std::string destino = FPasta / "destino";
+    Saida s = Executa(FPasta, {"--ini", FIni, "--modelo", "Toledo", "--relatorio", relatorio});
+    ASSERT_EQ(s.Status, 0) << s.Err;
+    EXPECT_THAT(s.Err, HasSubstr("1 número cortado"));
+    const std::string itens = LeArquivo(destino + "/TXITENS.TXT");
+    EXPECT_EQ(std::count(itens.begin(), itens.end(), '\n'), 3); // one line a product
+    EXPECT_THAT(itens, HasSubstr("LINHA1  LINHA2"));
+    const std::string achados = LeArquivo(relatorio);
+    EXPECT_THAT(achados, HasSubstr(R"({"codigo":12345678,"arquivo":"TXITENS.TXT","linha":3,)"
+                                   R"("campo":"Codigo","valor":"12345678","gravado":"123456",)"
+                                   R"("tipo":"numero-cortado"})"));
+    EXPECT_THAT(achados, HasSubstr(R"("tipo":"controle-trocado")"));
+
+    std::filesystem::remove(destino + "/TXITENS.TXT");
+    s = Executa(FPasta, {"--ini", FIni, "--modelo", "Toledo", "--estrito"});
+    EXPECT_EQ(s.Status, 3);
+    EXPECT_THAT(s.Err, HasSubstr("produto 12345678: Codigo"));
+    EXPECT_TRUE(std::filesystem::is_empty(destino));
+}
+
+} // namespace

@@ -60,8 +60,12 @@ struct DialogosGravados : loja::IDialogos {
     std::vector<QString> Mensagens;
     std::vector<QString> Titulos;
     std::deque<std::optional<QString>> Respostas;
+    std::vector<std::pair<QString, QString>> Avisos;
 
     void Mensagem(QWidget*, const QString& texto) override { Mensagens.push_back(texto); }
+    void Aviso(QWidget*, const QString& texto, const QString& detalhes) override {
+        Avisos.emplace_back(texto, detalhes);
+    }
     std::optional<QString> EscolhePasta(QWidget*, const QString& titulo) override {
         Titulos.push_back(titulo);
         auto resposta = Respostas.empty() ? std::nullopt : Respostas.front();
@@ -257,6 +261,30 @@ TEST_F(JanelaComBanco, ModeloEmMinusculasSelecionaToledoEExportaTXITENS) {
     EXPECT_EQ(c.Modelo, "Toledo");
     EXPECT_EQ(c.Caminho, Destino());
     EXPECT_EQ(c.Nome, FBanco->Nome()); // the database keys stay
+}
+
+TEST_F(JanelaComBanco, AvisoDeCodigosCortadosDepoisDoSucesso) {
+    // Twelve eight-digit codes: the first ten are named, the rest counted.
+    FBanco->Sql("INSERT INTO produto (codproduto, descricao, preco, codgrupo, unidademedida) "
+                "SELECT 12345670 + i, 'PRODUTO ' || i, 10, 1, 'KG' "
+                "FROM generate_series(0, 11) i;");
+    Abre(Ini("Toledo", Destino()));
+    Exporta();
+    EXPECT_EQ(FDialogos.Mensagens,
+              std::vector<QString>{QStringLiteral("Arquivo gerado com sucesso!")});
+    ASSERT_EQ(FDialogos.Avisos.size(), 1U);
+    const auto& [texto, detalhes] = FDialogos.Avisos[0];
+    EXPECT_THAT(texto.toStdString(), HasSubstr("produto 12345670: Codigo \"12345670\" gravado "
+                                               "como \"123456\" (TXITENS.TXT, linha 3)"));
+    EXPECT_THAT(texto.toStdString(), HasSubstr("e mais"));
+    EXPECT_THAT(detalhes.toStdString(), HasSubstr("produto 12345681: Codigo"));
+    EXPECT_TRUE(Existe("TXITENS.TXT")); // the window writes the files as before
+}
+
+TEST_F(JanelaComBanco, SemAvisoQuandoOCadastroCabe) {
+    Abre(Ini("Toledo", Destino()));
+    Exporta();
+    EXPECT_TRUE(FDialogos.Avisos.empty());
 }
 
 TEST_F(JanelaComBanco, MarcaDesconhecidaMantemOModeloAnteriorEGravaModeloVazio) {

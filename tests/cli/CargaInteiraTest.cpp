@@ -314,7 +314,7 @@ testes::ResultadoProcesso ExecutaComSaida(const std::vector<std::string>& argv, 
 // command fails, and says that the files are there.
 TEST(CliSaida, SaidaPadraoCheiaOuFechadaEErro) {
     PastaTemporaria pasta;
-    testes::EscreveArquivo(pasta / "p.json", R"([{"Codigo": 1}])");
+    testes::EscreveArquivo(pasta / "p.json", R"([{"Codigo": 1, "ValorVenda": "1.00"}])");
     const std::vector<std::string> argv = {Exe(),         "gerar",      "--modelo",
                                            "modFilizola", "--produtos", pasta / "p.json",
                                            "--destino",   pasta.Texto()};

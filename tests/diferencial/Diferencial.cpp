@@ -1,11 +1,18 @@
-// diferencial OLD_CARGABAL NEW_CARGABAL --listas N [--semente S]
+// diferencial OLD_CARGABAL NEW_CARGABAL --listas N [--semente S] [--transforma-antigo]
 //
 // Generates N random product lists, runs `gerar` with both programs for every
 // model and both separator settings, and compares the output folders byte
 // for byte. Prints the number of comparisons and every difference; exit 1 on
 // any difference, 2 on bad usage.
+//
+// --transforma-antigo: for an old program from before texts were brought into
+// the code page, its lists get every text already brought in, and the new
+// program's one-line summary of findings is not compared; every other byte
+// must still be the same.
+#include "cargabal/Formatacao.hpp"
 #include "cargabal/Membros.hpp"
 #include "cargabal/Modelos.hpp"
+#include "cargabal/PaginaDeCodigo.hpp"
 #include "comum/Processo.hpp"
 #include "comum/ProdutosAleatorios.hpp"
 
@@ -28,12 +35,37 @@ struct Opcoes {
     std::string Antigo, Novo;
     int Listas = 0;
     std::uint64_t Semente = 1;
+    bool TransformaAntigo = false;
 };
 
 // What the old program is given instead of the list itself: the place where
 // an intended change of bytes is undone on the old side before comparing.
-// Identity for now.
 using Transformacao = std::function<nlohmann::json(const nlohmann::json&)>;
+
+// Every string of the list brought into the code page, as the new program
+// does before formatting.
+nlohmann::json TextosNaPagina(const nlohmann::json& valor) {
+    if (valor.is_string()) {
+        return cargabal::Utf8(
+            cargabal::NaPaginaDeCodigo(cargabal::Utf16(valor.get<std::string>())));
+    }
+    nlohmann::json r = valor;
+    if (valor.is_structured()) {
+        for (auto it = r.begin(); it != r.end(); ++it) {
+            *it = TextosNaPagina(*it);
+        }
+    }
+    return r;
+}
+
+// The new program's summary of findings, which the old one never printed.
+std::string SemResumo(std::string err) {
+    const std::string resumo = "Carga com diferenças do cadastro:";
+    for (std::size_t p; (p = err.find(resumo)) != std::string::npos;) {
+        err.erase(p, err.find('\n', p) + 1 - p);
+    }
+    return err;
+}
 
 struct Separadores {
     const char* Nome;
@@ -128,6 +160,8 @@ bool LeOpcoes(int argc, char** argv, Opcoes& o) {
             o.Listas = static_cast<int>(v);
         } else if (a == "--semente" && i + 1 < argc && LeNumero(argv[++i], v)) {
             o.Semente = v;
+        } else if (a == "--transforma-antigo") {
+            o.TransformaAntigo = true;
         } else if (!a.starts_with("--")) {
             posicionais.push_back(a);
         } else {
@@ -160,10 +194,13 @@ void Grava(const fs::path& caminho, const nlohmann::json& lista) {
 int main(int argc, char** argv) {
     Opcoes opcoes;
     if (!LeOpcoes(argc, argv, opcoes)) {
-        std::cerr << "Uso: diferencial CARGABAL_ANTIGO CARGABAL_NOVO --listas N [--semente S]\n";
+        std::cerr << "Uso: diferencial CARGABAL_ANTIGO CARGABAL_NOVO --listas N [--semente S] "
+                     "[--transforma-antigo]\n";
         return 2;
     }
-    const Transformacao paraAntigo = [](const nlohmann::json& lista) { return lista; };
+    const Transformacao paraAntigo = [&opcoes](const nlohmann::json& lista) {
+        return opcoes.TransformaAntigo ? TextosNaPagina(lista) : lista;
+    };
     const fs::path trabalho = PastaDeTrabalho();
     testes::ProdutosAleatorios sorteio(opcoes.Semente);
     long comparacoes = 0;
@@ -178,7 +215,10 @@ int main(int argc, char** argv) {
                 const fs::path pa = trabalho / "antigo" / (modelo + "-" + s.Nome);
                 const fs::path pn = trabalho / "novo" / (modelo + "-" + s.Nome);
                 const auto ra = Gera(opcoes.Antigo, trabalho / "antigo.json", modelo, s, pa);
-                const auto rn = Gera(opcoes.Novo, trabalho / "novo.json", modelo, s, pn);
+                auto rn = Gera(opcoes.Novo, trabalho / "novo.json", modelo, s, pn);
+                if (opcoes.TransformaAntigo) {
+                    rn.Err = SemResumo(rn.Err);
+                }
                 const std::string onde = "lista " + std::to_string(n) + " (semente " +
                                          std::to_string(opcoes.Semente) + "), " + modelo +
                                          ", separadores " + s.Nome;

@@ -112,6 +112,9 @@ struct DialogosGravados : loja::IDialogos {
     void Mensagem(QWidget*, const QString& texto) override {
         Mensagens.push_back(texto.toStdString());
     }
+    void Aviso(QWidget*, const QString& texto, const QString&) override {
+        Mensagens.push_back(texto.toStdString());
+    }
     std::optional<QString> EscolhePasta(QWidget*, const QString&) override {
         if (Pastas.empty()) {
             return std::nullopt;
