@@ -16,6 +16,9 @@ int ComandoLayout(const Argumentos& args);
 int ComandoExportar(const Argumentos& args);
 int ComandoVersao(const Argumentos& args);
 int ComandoAtualizar(const Argumentos& args);
+int ComandoLer(const Argumentos& args);
+int ComandoVerificar(const Argumentos& args);
+int ComandoComparar(const Argumentos& args);
 
 inline constexpr int SaidaSucesso = 0;
 inline constexpr int SaidaErro = 1;
