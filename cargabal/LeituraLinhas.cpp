@@ -25,7 +25,8 @@ std::string Hex(unsigned char byte) {
 // Urano framing, and the code page's bytes without a glyph.
 bool Estranho(unsigned char b, std::size_t coluna, const RegrasLinhas& regras) {
     if (regras.ControlesUrano) {
-        if (b == 0x02 || b == 0x03 || b == 0x0B || b == 0x0C || ((b == 0x0A || b == 0x10) && coluna == 1)) {
+        if (b == 0x02 || b == 0x03 || b == 0x0B || b == 0x0C ||
+            ((b == 0x0A || b == 0x10) && coluna == 1)) {
             return false;
         }
     }
@@ -65,7 +66,8 @@ bool PareceBinario(std::string_view bytes, const RegrasLinhas& regras, std::size
         }
     }
     onde = primeiro;
-    return controles * 10 > amostra;
+    // A few stray control characters are problems of their lines, not a binary file.
+    return controles >= 8 && controles * 10 > amostra;
 }
 
 // Line and column of byte `posicao`, counting line ends as DivideLinhas does.
@@ -123,8 +125,8 @@ LinhasLidas DivideLinhas(const std::string& arquivo, std::string_view bytes,
         std::size_t linha = 0, coluna = 0;
         LocalDoByte(bytes, onde, regras, linha, coluna);
         const auto b = static_cast<unsigned char>(bytes[onde]);
-        r.Problemas.push_back(
-            {arquivo, linha, coluna, "arquivo binário, não é um arquivo de carga (byte " + Hex(b) + ")"});
+        r.Problemas.push_back({arquivo, linha, coluna,
+                               "arquivo binário, não é um arquivo de carga (byte " + Hex(b) + ")"});
         return r;
     }
     std::size_t inicio = 0;

@@ -176,9 +176,8 @@ std::string ComparacaoTexto(const Comparacao& c) {
 std::string ComparacaoJson(const Comparacao& c) {
     std::string r;
     for (const DiferencaProduto& p : c.Produtos) {
-        json linha = {{"codigo", p.Codigo},
-                      {"situacao", NomeSituacao(p.Estado)},
-                      {"descricao", p.Descricao}};
+        json linha = {
+            {"codigo", p.Codigo}, {"situacao", NomeSituacao(p.Estado)}, {"descricao", p.Descricao}};
         if (p.Estado == Situacao::Alterado) {
             json alteracoes = json::array();
             for (const Alteracao& a : p.Alteracoes) {

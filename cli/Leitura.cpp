@@ -71,10 +71,8 @@ int ErroDeUso(const std::string& comando, const std::string& mensagem) {
     return SaidaUso;
 }
 
-const RegrasOpcoes RegrasLer = {{"--modelo", "--origem", "--decimal", "--milhar"},
-                                {},
-                                {"--modelo", "--origem"},
-                                0};
+const RegrasOpcoes RegrasLer = {
+    {"--modelo", "--origem", "--decimal", "--milhar"}, {}, {"--modelo", "--origem"}, 0};
 const RegrasOpcoes RegrasComparar = {
     {"--modelo", "--formato", "--decimal", "--milhar"}, {}, {"--modelo"}, 2};
 
@@ -135,8 +133,8 @@ std::vector<Diagnostico> ProblemasDaCarga(const Entrada& e, const std::string& p
     PastaCarga carga = LePastaCarga(e.Modelo, pasta);
     std::vector<Diagnostico> problemas = std::move(carga.Problemas);
     for (const ArquivoDaPasta& arquivo : carga.Arquivos) {
-        auto linhas = cargabal::DivideLinhas(arquivo.Caminho, arquivo.Bytes,
-                                             RegrasDoModelo(e.Modelo));
+        auto linhas =
+            cargabal::DivideLinhas(arquivo.Caminho, arquivo.Bytes, RegrasDoModelo(e.Modelo));
         problemas.insert(problemas.end(), linhas.Problemas.begin(), linhas.Problemas.end());
     }
     return problemas;

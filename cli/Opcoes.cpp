@@ -38,10 +38,10 @@ std::optional<OpcoesLidas> LeOpcoesComando(const std::vector<std::string>& args,
         }
     }
     if (r.Posicionais.size() != regras.Posicionais) {
-        erro = regras.Posicionais == 0 ? "Argumento inesperado: \"" + r.Posicionais.front() + "\"."
-                                       : "Esperadas " + std::to_string(regras.Posicionais) +
-                                             " pastas; foram dadas " +
-                                             std::to_string(r.Posicionais.size()) + ".";
+        erro = regras.Posicionais == 0
+                   ? "Argumento inesperado: \"" + r.Posicionais.front() + "\"."
+                   : "Esperadas " + std::to_string(regras.Posicionais) + " pastas; foram dadas " +
+                         std::to_string(r.Posicionais.size()) + ".";
         return std::nullopt;
     }
     return r;
