@@ -96,18 +96,6 @@ void EscreveCampo(std::u16string& linha, const Campo& c, const ValorCampo& v) {
     }
 }
 
-std::int32_t CodigoInformacao(const PlanoEscrita& plano, TZADeCargaBalItem& item) {
-    switch (plano.Informacao) {
-    case InformacaoPlano::Acertada:
-        return item.AcertaCodigoInformacao();
-    case InformacaoPlano::ProprioCodigo:
-        return item.Codigo;
-    case InformacaoPlano::Nenhuma:
-        break;
-    }
-    return item.InformacaoExtra().Codigo;
-}
-
 std::u16string NovaLinha(const Registro& registro, const Contexto& contexto,
                          std::u16string& rascunho) {
     std::u16string linha;
@@ -119,11 +107,8 @@ std::u16string NovaLinha(const Registro& registro, const Contexto& contexto,
 void EscreveProduto(const PlanoEscrita& plano, TZADeCargaBalItem& item, int numero,
                     ListaLinhas* const* destinos, const ConfiguracaoNumerica& numeros,
                     std::u16string& rascunho) {
-    ConfiguracaoNumerica separadores = numeros;
-    if (plano.DecimalFixo != u'\0') {
-        separadores.SeparadorDecimal = plano.DecimalFixo;
-    }
-    const Contexto contexto{item, numero, CodigoInformacao(plano, item), separadores, nullptr};
+    const Contexto contexto{item, numero, CodigoInformacao(plano, item),
+                            SeparadoresDoPlano(plano, numeros), nullptr};
     bool anteriorAcrescentou = false;
     for (const Passo& passo : plano.Passos) {
         ListaLinhas* lista = destinos[passo.Lista];
@@ -144,6 +129,27 @@ void EscreveProduto(const PlanoEscrita& plano, TZADeCargaBalItem& item, int nume
 }
 
 } // namespace
+
+ConfiguracaoNumerica SeparadoresDoPlano(const PlanoEscrita& plano,
+                                        const ConfiguracaoNumerica& numeros) {
+    ConfiguracaoNumerica separadores = numeros;
+    if (plano.DecimalFixo != u'\0') {
+        separadores.SeparadorDecimal = plano.DecimalFixo;
+    }
+    return separadores;
+}
+
+std::int32_t CodigoInformacao(const PlanoEscrita& plano, TZADeCargaBalItem& item) {
+    switch (plano.Informacao) {
+    case InformacaoPlano::Acertada:
+        return item.AcertaCodigoInformacao();
+    case InformacaoPlano::ProprioCodigo:
+        return item.Codigo;
+    case InformacaoPlano::Nenhuma:
+        break;
+    }
+    return item.InformacaoExtra().Codigo;
+}
 
 void EscreveRegistro(std::u16string& linha, const Registro& registro, const Contexto& contexto,
                      std::u16string& rascunho) {

@@ -8,7 +8,7 @@
 
 namespace cli {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 namespace {
 

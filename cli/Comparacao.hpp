@@ -17,7 +17,7 @@ namespace cli {
 // An empty side means the product lacks the member there.
 struct Alteracao {
     std::string Membro;
-    std::optional<nlohmann::json> Antes, Depois;
+    std::optional<nlohmann::ordered_json> Antes, Depois;
 };
 
 enum class Situacao { Novo, Removido, Alterado };
@@ -27,7 +27,7 @@ struct DiferencaProduto {
     Situacao Estado = Situacao::Alterado;
     std::string Descricao; // the newer one when both lists have it
     // The whole product, for new and removed products.
-    nlohmann::json Produto;
+    nlohmann::ordered_json Produto;
     // For changed products: the price first, then the other members in order.
     std::vector<Alteracao> Alteracoes;
 };
@@ -44,7 +44,8 @@ struct Comparacao {
 // Both arguments are arrays of product objects; a product without "Codigo"
 // has code 0. Throws EEntradaInvalida (ProdutosJson.hpp) for anything else,
 // naming the list ("antiga"/"nova") and the record.
-Comparacao ComparaProdutos(const nlohmann::json& antigos, const nlohmann::json& novos);
+Comparacao ComparaProdutos(const nlohmann::ordered_json& antigos,
+                           const nlohmann::ordered_json& novos);
 
 // The comparison for a person: one block a product, then the summary line.
 std::string ComparacaoTexto(const Comparacao& c);

@@ -1,9 +1,10 @@
 // `cargabal ler`, `verificar` and `comparar`: loads read back from a folder,
 // checked line by line, and compared product by product.
 #include "cargabal/Formatacao.hpp"
-#include "cargabal/LeituraLinhas.hpp"
+#include "cargabal/LeituraCarga.hpp"
 #include "cli/Comandos.hpp"
 #include "cli/Comparacao.hpp"
+#include "cli/JsonDaCarga.hpp"
 #include "cli/Opcoes.hpp"
 #include "cli/PastaCarga.hpp"
 #include "cli/ProdutosJson.hpp"
@@ -124,20 +125,29 @@ bool Ajuda(const Argumentos& args, const char* texto) {
     return false;
 }
 
-cargabal::RegrasLinhas RegrasDoModelo(TZADeCargaBalModelo m) {
-    return {m == TZADeCargaBalModelo::modUrano || m == TZADeCargaBalModelo::modUranoS};
+std::vector<cargabal::ArquivoCarga> Arquivos(const PastaCarga& pasta) {
+    std::vector<cargabal::ArquivoCarga> r;
+    for (const ArquivoDaPasta& a : pasta.Arquivos) {
+        r.push_back({a.Lista, a.Caminho, a.Bytes});
+    }
+    return r;
 }
 
-// Every problem of the load in `pasta`, in file and line order.
-std::vector<Diagnostico> ProblemasDaCarga(const Entrada& e, const std::string& pasta) {
-    PastaCarga carga = LePastaCarga(e.Modelo, pasta);
-    std::vector<Diagnostico> problemas = std::move(carga.Problemas);
-    for (const ArquivoDaPasta& arquivo : carga.Arquivos) {
-        auto linhas =
-            cargabal::DivideLinhas(arquivo.Caminho, arquivo.Bytes, RegrasDoModelo(e.Modelo));
-        problemas.insert(problemas.end(), linhas.Problemas.begin(), linhas.Problemas.end());
+// The products of the load in `pasta` as JSON, or its first problem.
+std::optional<nlohmann::ordered_json> LeProdutos(const Entrada& e, const std::string& pasta,
+                                                 Diagnostico& problema) {
+    const PastaCarga carga = LePastaCarga(e.Modelo, pasta);
+    if (!carga.Problemas.empty()) {
+        problema = carga.Problemas.front();
+        return std::nullopt;
     }
-    return problemas;
+    const auto arquivos = Arquivos(carga);
+    const cargabal::CargaLida lida = cargabal::LeCarga(e.Modelo, arquivos, e.Numeros);
+    if (!lida.Problemas.empty()) {
+        problema = lida.Problemas.front();
+        return std::nullopt;
+    }
+    return ProdutosParaJson(lida.Produtos, lida.Membros);
 }
 
 } // namespace
@@ -150,7 +160,13 @@ int ComandoVerificar(const Argumentos& args) {
     if (const auto erro = LeEntrada("verificar", args, RegrasLer, e)) {
         return *erro;
     }
-    const auto problemas = ProblemasDaCarga(e, e.Opcoes.Valores.at("--origem"));
+    const PastaCarga carga = LePastaCarga(e.Modelo, e.Opcoes.Valores.at("--origem"));
+    std::vector<Diagnostico> problemas = carga.Problemas;
+    const auto arquivos = Arquivos(carga);
+    if (!arquivos.empty()) {
+        const auto daCarga = cargabal::VerificaCarga(e.Modelo, arquivos, e.Numeros);
+        problemas.insert(problemas.end(), daCarga.begin(), daCarga.end());
+    }
     for (const Diagnostico& d : problemas) {
         std::cout << d.Texto() << '\n';
     }
@@ -165,13 +181,15 @@ int ComandoLer(const Argumentos& args) {
     if (const auto erro = LeEntrada("ler", args, RegrasLer, e)) {
         return *erro;
     }
-    const auto problemas = ProblemasDaCarga(e, e.Opcoes.Valores.at("--origem"));
-    if (!problemas.empty()) {
-        std::cerr << problemas.front().Texto() << '\n';
+    Diagnostico problema;
+    const auto produtos = LeProdutos(e, e.Opcoes.Valores.at("--origem"), problema);
+    if (!produtos) {
+        std::cerr << problema.Texto() << '\n';
         return SaidaErro;
     }
-    std::cerr << "A leitura dos registros ainda não está disponível.\n";
-    return SaidaErro;
+    std::cout << produtos->dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+              << '\n';
+    return SaidaSucesso;
 }
 
 int ComandoComparar(const Argumentos& args) {
@@ -183,19 +201,23 @@ int ComandoComparar(const Argumentos& args) {
         return *erro;
     }
     const auto formato = e.Opcoes.Valores.find("--formato");
-    if (formato != e.Opcoes.Valores.end() && formato->second != "texto" &&
-        formato->second != "json") {
+    const bool json = formato != e.Opcoes.Valores.end() && formato->second == "json";
+    if (formato != e.Opcoes.Valores.end() && !json && formato->second != "texto") {
         return ErroDeUso("comparar", "A opção --formato aceita \"texto\" ou \"json\".");
     }
+    std::vector<nlohmann::ordered_json> cargas;
     for (const std::string& pasta : e.Opcoes.Posicionais) {
-        const auto problemas = ProblemasDaCarga(e, pasta);
-        if (!problemas.empty()) {
-            std::cerr << problemas.front().Texto() << '\n';
+        Diagnostico problema;
+        auto produtos = LeProdutos(e, pasta, problema);
+        if (!produtos) {
+            std::cerr << problema.Texto() << '\n';
             return SaidaUso;
         }
+        cargas.push_back(std::move(*produtos));
     }
-    std::cerr << "A leitura dos registros ainda não está disponível.\n";
-    return SaidaUso;
+    const Comparacao c = ComparaProdutos(cargas[0], cargas[1]);
+    std::cout << (json ? ComparacaoJson(c) : ComparacaoTexto(c));
+    return c.SemDiferencas() ? SaidaSucesso : SaidaErro;
 }
 
 } // namespace cli

@@ -9,7 +9,7 @@
 namespace {
 
 using cli::ComparaProdutos;
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 const json Antigos = json::parse(R"([
   {"Codigo": 123, "Descricao": "QUEIJO PRATO", "ValorVenda": "39.90", "Validade": 30,
