@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -59,9 +60,10 @@ struct ListaCarga {
     std::size_t Cursor = 0;     // lists appended to always
     std::size_t Produzidas = 0; // lists without repeats, in walk order
     std::vector<bool> Usada;
-    // Lists without repeats: lines by the text of their key field.
+    // Lists without repeats: lines by their key's value as a field of the
+    // product shows it (the item may hold the code cut to fewer digits).
     const Campo* Chave = nullptr;
-    std::unordered_map<std::u16string, std::vector<std::size_t>> PorChave;
+    std::map<const Campo*, std::unordered_map<std::u16string, std::vector<std::size_t>>> PorChave;
 };
 
 enum class Modo {
@@ -115,6 +117,10 @@ public:
     bool Reproduz();
 
     std::vector<Diagnostico>& Problemas() { return FProblemas; }
+    void EsqueceProblemas() {
+        FProblemas.clear();
+        FLinhasComProblema.clear();
+    }
     TZADeCargaBalItens& Produtos() { return FProdutos; }
     std::vector<const Membro*> MembrosLidos() const;
 
@@ -141,9 +147,9 @@ private:
                 TZADeCargaBalItem& item, Produto& produto, int numero, bool repetida);
     bool Obrigatorio(const Passo& passo, const TZADeCargaBalItem& item,
                      const Produto& produto) const;
-    std::optional<std::u16string> ChaveDoProduto(const ListaCarga& lista,
-                                                 const TZADeCargaBalItem& item,
-                                                 const Produto& produto) const;
+    std::optional<CampoLido> ChaveDoProduto(const ListaCarga& lista, const TZADeCargaBalItem& item,
+                                            const Produto& produto) const;
+    const std::vector<std::size_t>* Busca(ListaCarga& lista, const CampoLido& chave);
     // One step for one product: true when it took a new line.
     bool Passa(const Passo& passo, bool anteriorAcrescentou, TZADeCargaBalItem& item,
                Produto& produto, int numero, Modo modo);
@@ -255,18 +261,28 @@ void Leitor::IndexaChaves() {
                 break;
             }
         }
-        if (lista.Chave == nullptr) {
-            continue;
-        }
+    }
+}
+
+const std::vector<std::size_t>* Leitor::Busca(ListaCarga& lista, const CampoLido& chave) {
+    const auto [indice, novo] = lista.PorChave.try_emplace(chave.Origem);
+    if (novo) {
         const auto inicio = static_cast<std::size_t>(lista.Chave->Inicio - 1);
         const auto largura = static_cast<std::size_t>(lista.Chave->Largura);
         for (std::size_t i = 0; i < lista.Linhas.size(); ++i) {
             const std::u16string& t = *lista.Linhas[i].Texto;
-            if (t.size() >= inicio + largura) {
-                lista.PorChave[t.substr(inicio, largura)].push_back(i);
+            const auto v = t.size() >= inicio + largura
+                               ? InteiroDoTexto(t.substr(inicio, largura), *lista.Chave)
+                               : std::nullopt;
+            if (v && *v >= INT32_MIN && *v <= INT32_MAX) {
+                TZADeCargaBalItem rascunho;
+                GravaInteiro(*chave.Origem->DoMembro, rascunho, *v);
+                indice->second[TextoDoCampo(*chave.Origem, rascunho)].push_back(i);
             }
         }
     }
+    const auto achadas = indice->second.find(chave.Texto);
+    return achadas == indice->second.end() ? nullptr : &achadas->second;
 }
 
 Contexto Leitor::ContextoDe(const TZADeCargaBalItem& item, int numero) const {
@@ -348,7 +364,15 @@ bool Leitor::Aceita(const Passo& passo, const ListaCarga& lista, std::size_t ind
         if (passo.Quando != nullptr && !passo.Quando(copia)) {
             continue; // a text of blanks reads empty; kept whole it is a text
         }
-        const std::u16string escrita = LinhaDoRegistro(*passo.Registro, ContextoDe(copia, numero));
+        // The walk settles the information code before a product's lines; the
+        // item line itself holds it, so there the code read stands.
+        Contexto contexto = ContextoDe(copia, numero);
+        if (&passo != &FPlano.Passos.front()) {
+            const TZADeCargaBalInformacaoExtra antes = copia.InformacaoExtra();
+            contexto.CodigoInformacao = CodigoInformacao(FPlano, copia);
+            copia.InformacaoExtra() = antes;
+        }
+        const std::u16string escrita = LinhaDoRegistro(*passo.Registro, contexto);
         const bool igual =
             repetida ? IguaisSemCaixa(escrita, *linha.Texto) : escrita == *linha.Texto;
         if (!igual && !tolerada) {
@@ -381,23 +405,22 @@ bool Leitor::Obrigatorio(const Passo& passo, const TZADeCargaBalItem& item,
 
 // The key text under which the product's record would stand: from the member
 // itself when read already, or from the code the item carries for it.
-std::optional<std::u16string> Leitor::ChaveDoProduto(const ListaCarga& lista,
-                                                     const TZADeCargaBalItem& item,
-                                                     const Produto& produto) const {
+std::optional<CampoLido> Leitor::ChaveDoProduto(const ListaCarga& lista,
+                                                const TZADeCargaBalItem& item,
+                                                const Produto& produto) const {
     if (lista.Chave == nullptr) {
         return std::nullopt;
     }
     const Membro* m = lista.Chave->DoMembro;
-    if (produto.Lidos.count(m) > 0) {
-        return TextoDoCampo(*lista.Chave, item);
+    if (const auto lido = produto.Lidos.find(m); lido != produto.Lidos.end()) {
+        return lido->second;
     }
     const Membro* doItem = MembroDoItemPara(m);
-    if (doItem == nullptr || produto.Lidos.count(doItem) == 0 || LeInteiro(*doItem, item) <= 0) {
+    const auto lido = doItem == nullptr ? produto.Lidos.end() : produto.Lidos.find(doItem);
+    if (lido == produto.Lidos.end() || LeInteiro(*doItem, item) <= 0) {
         return std::nullopt;
     }
-    TZADeCargaBalItem rascunho;
-    GravaInteiro(*m, rascunho, LeInteiro(*doItem, item));
-    return TextoDoCampo(*lista.Chave, rascunho);
+    return lido->second;
 }
 
 bool Leitor::PassaSemRepeticao(const Passo& passo, TZADeCargaBalItem& item, Produto& produto,
@@ -414,11 +437,10 @@ bool Leitor::PassaSemRepeticao(const Passo& passo, TZADeCargaBalItem& item, Prod
     }
     const auto chave = ChaveDoProduto(lista, item, produto);
     if (chave) {
-        const auto achadas = lista.PorChave.find(*chave);
-        if (achadas != lista.PorChave.end()) {
+        if (const std::vector<std::size_t>* achadas = Busca(lista, *chave)) {
             // Join mode prefers a record no product has taken yet.
             for (const bool usadas : {false, true}) {
-                for (const std::size_t i : achadas->second) {
+                for (const std::size_t i : *achadas) {
                     const bool disponivel =
                         modo == Modo::Ordem ? i < lista.Produzidas : lista.Usada[i] == usadas;
                     if (disponivel &&
@@ -566,7 +588,7 @@ void Leitor::PassosDoProduto(TZADeCargaBalItem& item, Produto& produto, int nume
 // reports a code that no record of the folder has.
 void Leitor::ConfereCodigosDoItem(const TZADeCargaBalItem& item, const Produto& produto) {
     for (const Passo& passo : FPlano.Passos) {
-        const ListaCarga& lista = FListas[static_cast<std::size_t>(passo.Lista)];
+        ListaCarga& lista = FListas[static_cast<std::size_t>(passo.Lista)];
         if (lista.Chave == nullptr) {
             continue;
         }
@@ -576,7 +598,7 @@ void Leitor::ConfereCodigosDoItem(const TZADeCargaBalItem& item, const Produto& 
             continue;
         }
         const auto chave = ChaveDoProduto(lista, item, produto);
-        if (chave && lista.PorChave.count(*chave) == 0) {
+        if (chave && Busca(lista, *chave) == nullptr) {
             const LinhaCarga& linha =
                 produto.Linhas.front().Lista->Linhas[produto.Linhas.front().Linha];
             Problema(produto.Linhas.front().Lista->Arquivo, linha.Numero,
@@ -631,7 +653,7 @@ bool Leitor::Reproduz() {
         if (k == lidas.size() && k == geradas.size()) {
             continue;
         }
-        FProblemas.clear();
+        EsqueceProblemas();
         const ListaCarga& lista = FListas[i];
         const std::size_t numero = k < lista.Linhas.size() ? lista.Linhas[k].Numero : k + 1;
         Problema(lista.Arquivo, k < lidas.size() ? numero : 0, 1,
@@ -726,7 +748,7 @@ CargaLida LeCarga(TZADeCargaBalModelo modelo, std::span<const ArquivoCarga> arqu
         // record; otherwise in the order the walk writes them.
         leitor.Simula(Modo::Juncao);
         if (!leitor.Problemas().empty() || !leitor.Reproduz()) {
-            leitor.Problemas().clear();
+            leitor.EsqueceProblemas();
             leitor.Simula(Modo::Ordem);
             if (leitor.Problemas().empty()) {
                 leitor.Reproduz();
