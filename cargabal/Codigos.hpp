@@ -13,8 +13,7 @@ using TabelaCodigos = std::span<const std::u16string_view>;
 namespace codigos {
 
 // Ordinals as one digit and as two digits, for the tables that are just that.
-inline constexpr std::array<std::u16string_view, 6> UmDigito = {u"0", u"1", u"2",
-                                                                 u"3", u"4", u"5"};
+inline constexpr std::array<std::u16string_view, 6> UmDigito = {u"0", u"1", u"2", u"3", u"4", u"5"};
 inline constexpr std::array<std::u16string_view, 29> DoisDigitos = {
     u"00", u"01", u"02", u"03", u"04", u"05", u"06", u"07", u"08", u"09",
     u"10", u"11", u"12", u"13", u"14", u"15", u"16", u"17", u"18", u"19",

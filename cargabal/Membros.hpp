@@ -40,8 +40,7 @@ namespace nomes {
 inline constexpr std::array<const char*, 4> TipoVenda = {"tpvPeso", "tpvUnidade", "tpvEAN13",
                                                          "tpvEAN13Und"};
 inline constexpr std::array<const char*, 2> TipoValidade = {"tpvDias", "tpvMeses"};
-inline constexpr std::array<const char*, 3> UndPorcao = {"tpGramas", "tpMililitros",
-                                                         "tpUnidades"};
+inline constexpr std::array<const char*, 3> UndPorcao = {"tpGramas", "tpMililitros", "tpUnidades"};
 inline constexpr std::array<const char*, 2> UndPorcao429 = {"tpGramas429", "tpMililitros429"};
 inline constexpr std::array<const char*, 6> PartDecimal = {"tpPara0",  "tpPara14", "tpPara13",
                                                            "tpPara12", "tpPara23", "tpPara34"};
@@ -67,19 +66,39 @@ inline constexpr std::array<const char*, 29> MedCaseira429 = {
 namespace membro {
 
 // The part of an item that holds a member: the item itself or a sub-record.
-inline TZADeCargaBalItem& Item(TZADeCargaBalItem& i) { return i; }
-inline TZADeCargaBalSetor& Setor(TZADeCargaBalItem& i) { return i.Setor(); }
-inline TZADeCargaBalNutricional& Nutricional(TZADeCargaBalItem& i) { return i.Nutricional(); }
-inline TZADeCargaBalTaras& Tara(TZADeCargaBalItem& i) { return i.Tara(); }
-inline TZADeCargaBalFornecedor& Fornecedor(TZADeCargaBalItem& i) { return i.Fornecedor(); }
-inline TZADeCargaBalFracionador& Fracionador(TZADeCargaBalItem& i) { return i.Fracionador(); }
-inline TZADeCargaBalConservacao& Conservacao(TZADeCargaBalItem& i) { return i.Conservacao(); }
-inline TZADeCargaBalExtra1& Extra1(TZADeCargaBalItem& i) { return i.Extra1(); }
-inline TZADeCargaBalExtra2& Extra2(TZADeCargaBalItem& i) { return i.Extra2(); }
+inline TZADeCargaBalItem& Item(TZADeCargaBalItem& i) {
+    return i;
+}
+inline TZADeCargaBalSetor& Setor(TZADeCargaBalItem& i) {
+    return i.Setor();
+}
+inline TZADeCargaBalNutricional& Nutricional(TZADeCargaBalItem& i) {
+    return i.Nutricional();
+}
+inline TZADeCargaBalTaras& Tara(TZADeCargaBalItem& i) {
+    return i.Tara();
+}
+inline TZADeCargaBalFornecedor& Fornecedor(TZADeCargaBalItem& i) {
+    return i.Fornecedor();
+}
+inline TZADeCargaBalFracionador& Fracionador(TZADeCargaBalItem& i) {
+    return i.Fracionador();
+}
+inline TZADeCargaBalConservacao& Conservacao(TZADeCargaBalItem& i) {
+    return i.Conservacao();
+}
+inline TZADeCargaBalExtra1& Extra1(TZADeCargaBalItem& i) {
+    return i.Extra1();
+}
+inline TZADeCargaBalExtra2& Extra2(TZADeCargaBalItem& i) {
+    return i.Extra2();
+}
 inline TZADeCargaBalInformacaoExtra& InformacaoExtra(TZADeCargaBalItem& i) {
     return i.InformacaoExtra();
 }
-inline TZadeCargaBalTeclado& Teclado(TZADeCargaBalItem& i) { return i.Teclado(); }
+inline TZadeCargaBalTeclado& Teclado(TZADeCargaBalItem& i) {
+    return i.Teclado();
+}
 
 template <auto Parte, auto M> void* Endereco(TZADeCargaBalItem& i) {
     return &(Parte(i).*M);
@@ -196,15 +215,13 @@ inline constexpr auto Tabela = std::to_array<Membro>({
     Def<m::Nutricional, &N::GordurasSaturadas429>("Nutricional.GordurasSaturadas429"),
     Def<m::Nutricional, &N::UndPorcao429>("Nutricional.UndPorcao429", nomes::UndPorcao429),
     Def<m::Nutricional, &N::PartDecMedidaCaseira429>("Nutricional.PartDecMedidaCaseira429",
-                                                    nomes::PartDecimal429),
+                                                     nomes::PartDecimal429),
     Def<m::Nutricional, &N::ImprimeLactoseGalactose>("Nutricional.ImprimeLactoseGalactose"),
     Def<m::Nutricional, &N::ProteinasEstendido429>("Nutricional.ProteinasEstendido429"),
-    Def<m::Nutricional, &N::GordurasTotaisEstendido429>(
-        "Nutricional.GordurasTotaisEstendido429"),
+    Def<m::Nutricional, &N::GordurasTotaisEstendido429>("Nutricional.GordurasTotaisEstendido429"),
     Def<m::Nutricional, &N::AcucaresAdicionadosEstendido429>(
         "Nutricional.AcucaresAdicionadosEstendido429"),
-    Def<m::Nutricional, &N::AcucaresTotaisEstendido429>(
-        "Nutricional.AcucaresTotaisEstendido429"),
+    Def<m::Nutricional, &N::AcucaresTotaisEstendido429>("Nutricional.AcucaresTotaisEstendido429"),
 
     Def<m::Tara, &T::Codigo>("Tara.Codigo"),
     Def<m::Tara, &T::Descricao>("Tara.Descricao"),

@@ -15,12 +15,12 @@ constexpr std::nullopt_t Nenhuma = std::nullopt;
 
 constexpr ListasDoEscritor ListasFilizola = {T::Itens, T::Setor, T::Nutricional, T::Receita};
 constexpr ListasDoEscritor ListasToledoFamilia = {
-    T::Itens,       T::Nutricional, T::Receita, T::Tara,        T::Fornecedor,  T::Fracionador,
+    T::Itens,       T::Nutricional, T::Receita, T::Tara,        T::Fornecedor, T::Fracionador,
     T::Conservacao, T::Setor,       T::Teclado, T::CampoExtra1, T::CampoExtra2};
 constexpr ListasDoEscritor ListasToledo = {T::Itens, T::Nutricional, T::Receita, T::Tara};
 constexpr ListasDoEscritor ListasMGV5Ver1 = {
-    T::Itens,       T::Nutricional, T::Receita, T::Tara,    T::Fornecedor, T::Fracionador,
-    T::Conservacao, T::Setor,       Nenhuma,    Nenhuma,    Nenhuma};
+    T::Itens,       T::Nutricional, T::Receita, T::Tara, T::Fornecedor, T::Fracionador,
+    T::Conservacao, T::Setor,       Nenhuma,    Nenhuma, Nenhuma};
 constexpr ListasDoEscritor ListasUmaLista = {T::Itens};
 constexpr ListasDoEscritor ListasURF32 = {T::Itens, T::Nutricional, T::Receita,
                                           T::ProdutoNutricional, T::ProdutoReceita};
@@ -32,14 +32,23 @@ using Arquivos = std::array<std::string_view, QuantidadeListas>;
 constexpr Arquivos ArquivosFilizola = {"CADTXT.TXT", "SETORTXT.TXT", "REC_ASS.TXT", "NUTRI.TXT"};
 constexpr Arquivos ArquivosToledo = {"TXITENS.TXT", "", "", "", "", "", "TARA.TXT"};
 constexpr Arquivos ArquivosUrano = {"PRODUTOS.TXT"};
-constexpr Arquivos ArquivosMGV = {
-    "ITENSMGV.TXT", "DEPTO.TXT",    "TXINFO.TXT",   "INFNUTRI.TXT", "",
-    "",             "TARA.TXT",     "TXFORN.TXT",   "FRACIONA.TXT", "CAMPEXT1.TXT",
-    "CAMPEXT2.TXT", "CONSERVA.TXT", "TXTECLAS.TXT"};
+constexpr Arquivos ArquivosMGV = {"ITENSMGV.TXT",
+                                  "DEPTO.TXT",
+                                  "TXINFO.TXT",
+                                  "INFNUTRI.TXT",
+                                  "",
+                                  "",
+                                  "TARA.TXT",
+                                  "TXFORN.TXT",
+                                  "FRACIONA.TXT",
+                                  "CAMPEXT1.TXT",
+                                  "CAMPEXT2.TXT",
+                                  "CONSERVA.TXT",
+                                  "TXTECLAS.TXT"};
 // MGV5 version 1 takes the MGV names for the lists its writer fills.
 constexpr Arquivos ArquivosMGV5Ver1 = {
-    "ITENSMGV.TXT", "DEPTO.TXT",    "TXINFO.TXT",   "INFNUTRI.TXT", "",   "", "TARA.TXT",
-    "TXFORN.TXT",   "FRACIONA.TXT", "",             "",             "CONSERVA.TXT"};
+    "ITENSMGV.TXT", "DEPTO.TXT", "TXINFO.TXT", "INFNUTRI.TXT", "", "", "TARA.TXT", "TXFORN.TXT",
+    "FRACIONA.TXT", "",          "",           "CONSERVA.TXT"};
 constexpr Arquivos ArquivosURF32 = {"PRODUTOS.TXT",
                                     "",
                                     "RECEITAS.TXT",
