@@ -282,13 +282,14 @@ std::optional<std::int64_t> InteiroDoTexto(std::u16string_view texto, const Camp
 
 LeituraRegistro LeRegistro(std::u16string_view linha, const Registro& registro,
                            const Contexto& contexto, TZADeCargaBalItem& item, bool comPreenchimento,
-                           Rastro& rastro) {
+                           Rastro& rastro, bool tolerante) {
     LeituraRegistro r;
     const auto tamanho = static_cast<std::size_t>(registro.Tamanho);
     if (!registro.Variavel && linha.size() != tamanho) {
         r.Coluna = std::min(linha.size(), tamanho) + 1;
         r.Problema = "linha com " + std::to_string(linha.size()) + " caracteres; o registro \"" +
                      std::string(registro.Nome) + "\" tem " + std::to_string(tamanho);
+        r.TamanhoErrado = true;
         return r;
     }
     std::size_t pos = 0;
@@ -302,21 +303,23 @@ LeituraRegistro LeRegistro(std::u16string_view linha, const Registro& registro,
         if (!falha && c.Origem == OrigemCampo::Membro) {
             falha = Concilia(c, linha.substr(pos, largura), antes, item, rastro);
         }
-        if (falha) {
+        if (falha && r.Problema.empty()) {
             r.Coluna = pos + falha->Deslocamento + 1;
             r.Problema = std::move(falha->Mensagem);
+        }
+        if (falha && !tolerante) {
             return r;
         }
         pos += largura;
-        ++r.CamposLidos;
+        r.CamposLidos += falha ? 0 : 1;
     }
-    if (pos != linha.size()) {
+    if (pos != linha.size() && r.Problema.empty()) {
         r.Coluna = pos + 1;
         r.Problema = "sobram " + std::to_string(linha.size() - pos) +
                      " caracteres depois do registro \"" + std::string(registro.Nome) + "\"";
         return r;
     }
-    r.Lido = true;
+    r.Lido = r.Problema.empty() || (tolerante && pos == linha.size());
     return r;
 }
 

@@ -18,7 +18,8 @@ struct LeituraRegistro {
     bool Lido = false;
     std::size_t Coluna = 0; // from 1, of the first problem
     std::string Problema;
-    int CamposLidos = 0; // fields read before the problem, to choose between records
+    int CamposLidos = 0;        // fields read before the problem, to choose between records
+    bool TamanhoErrado = false; // a fixed-length record of another length
 };
 
 // Where a member of a product was read: a member held by several fields (the
@@ -36,10 +37,12 @@ using Rastro = std::map<const Membro*, CampoLido>;
 // leading) fill unless `comPreenchimento`. A member already in `rastro`
 // keeps the value that fits both fields (the longer one when a field cut it);
 // fields that disagree are a problem. Nothing is compared with what the walk
-// writes: ConfereRegistro does that.
+// writes: ConfereRegistro does that. A check reads on past a damaged field
+// (`tolerante`), so that a line with one problem still gives its product the
+// rest: Lido then tells only that the line has the record's length.
 LeituraRegistro LeRegistro(std::u16string_view linha, const Registro& registro,
                            const Contexto& contexto, TZADeCargaBalItem& item, bool comPreenchimento,
-                           Rastro& rastro);
+                           Rastro& rastro, bool tolerante = false);
 
 // What the walk writes in `campo` for `item` (member fields and constants).
 std::u16string TextoDoCampo(const Campo& campo, const TZADeCargaBalItem& item);

@@ -18,6 +18,11 @@ namespace cargabal {
 
 namespace {
 
+std::string SoNome(const std::string& caminho) {
+    const auto barra = caminho.find_last_of('/');
+    return barra == std::string::npos ? caminho : caminho.substr(barra + 1);
+}
+
 // The codes an item carries for the auxiliary records whose code is a
 // member of their own: the item's member, then the record's.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 7> CodigosDoItem = {{
@@ -162,6 +167,12 @@ private:
     void ConfereProduto(TZADeCargaBalItem& item, const Produto& produto, int numero);
     void Problema(const std::string& arquivo, std::size_t linha, std::size_t coluna,
                   std::string mensagem);
+    bool TemProblema(const ListaCarga& lista, std::size_t i) const {
+        return lista.Linhas[i].ComProblema ||
+               FLinhasComProblema.count({lista.Arquivo, lista.Linhas[i].Numero}) > 0;
+    }
+    void ConfereLinhasDaLista(const ListaCarga& lista,
+                              const std::vector<const Registro*>& candidatos);
 
     const PlanoEscrita& FPlano;
     TZADeCargaBalModelo FModelo;
@@ -309,36 +320,65 @@ void Leitor::ConfereLinhas() {
         }
     }
     for (const auto& [lista, candidatos] : registros) {
-        for (const LinhaCarga& linha : lista->Linhas) {
-            if (linha.ComProblema) {
-                continue;
-            }
-            std::optional<LeituraRegistro> melhor;
-            for (const Registro* r : candidatos) {
-                TZADeCargaBalItem item;
-                Rastro rastro;
-                LeituraRegistro lido = LeRegistro(*linha.Texto, Leitura(r).Leitura,
-                                                  ContextoDe(item, 0), item, false, rastro);
-                if (lido.Lido) {
-                    // The running number is checked with the product; the
-                    // rest of the computed values here.
-                    auto confere = ConfereRegistro(
-                        *linha.Texto, *r, ContextoDe(item, NumeroDaLinha(*linha.Texto, *r)));
-                    if (!confere) {
-                        melhor.reset();
-                        break;
-                    }
-                    lido = *confere;
-                    lido.CamposLidos = static_cast<int>(r->Campos.size());
+        ConfereLinhasDaLista(*lista, candidatos);
+    }
+}
+
+void Leitor::ConfereLinhasDaLista(const ListaCarga& lista,
+                                  const std::vector<const Registro*>& candidatos) {
+    std::vector<std::pair<const LinhaCarga*, LeituraRegistro>> problemas;
+    std::size_t linhas = 0, tamanhoErrado = 0;
+    for (const LinhaCarga& linha : lista.Linhas) {
+        if (linha.ComProblema) {
+            continue;
+        }
+        ++linhas;
+        std::optional<LeituraRegistro> melhor;
+        for (const Registro* r : candidatos) {
+            TZADeCargaBalItem item;
+            Rastro rastro;
+            LeituraRegistro lido = LeRegistro(*linha.Texto, Leitura(r).Leitura, ContextoDe(item, 0),
+                                              item, false, rastro);
+            if (lido.Lido) {
+                // The running number is checked with the product; the rest
+                // of the computed values here.
+                auto confere = ConfereRegistro(*linha.Texto, *r,
+                                               ContextoDe(item, NumeroDaLinha(*linha.Texto, *r)));
+                if (!confere) {
+                    melhor.reset();
+                    break;
                 }
-                if (!melhor || lido.CamposLidos > melhor->CamposLidos) {
-                    melhor = lido;
-                }
+                lido = *confere;
+                lido.CamposLidos = static_cast<int>(r->Campos.size());
             }
-            if (melhor) {
-                Problema(lista->Arquivo, linha.Numero, melhor->Coluna, melhor->Problema);
+            if (!melhor || lido.CamposLidos > melhor->CamposLidos) {
+                melhor = lido;
             }
         }
+        if (melhor) {
+            tamanhoErrado += melhor->TamanhoErrado ? 1 : 0;
+            problemas.emplace_back(&linha, std::move(*melhor));
+        }
+    }
+    if (linhas >= 2 && tamanhoErrado == linhas) {
+        // Not one line fits: one problem for the file, not one a line.
+        std::string tamanhos;
+        for (const Registro* r : candidatos) {
+            tamanhos += (tamanhos.empty() ? "" : ", ") + std::string("\"") + std::string(r->Nome) +
+                        "\" (" + std::to_string(r->Tamanho) + " caracteres)";
+        }
+        Problema(lista.Arquivo, problemas.front().first->Numero, 1,
+                 std::string(candidatos.size() == 1
+                                 ? "nenhuma linha tem o tamanho do registro "
+                                 : "nenhuma linha tem o tamanho dos registros ") +
+                     tamanhos + ": arquivo de outro modelo?");
+        for (const auto& [linha, problema] : problemas) {
+            FLinhasComProblema.insert({lista.Arquivo, linha->Numero});
+        }
+        return;
+    }
+    for (const auto& [linha, problema] : problemas) {
+        Problema(lista.Arquivo, linha->Numero, problema.Coluna, problema.Problema);
     }
 }
 
@@ -346,15 +386,14 @@ bool Leitor::Aceita(const Passo& passo, const ListaCarga& lista, std::size_t ind
                     TZADeCargaBalItem& item, Produto& produto, int numero, bool repetida) {
     const LinhaCarga& linha = lista.Linhas[indice];
     // A check goes on past a line whose problem is reported already.
-    const bool tolerada = FVerificando && (linha.ComProblema ||
-                                           FLinhasComProblema.count({lista.Arquivo, linha.Numero}));
+    const bool tolerada = FVerificando && TemProblema(lista, indice);
     const RegistroLeitura& r = Leitura(passo.Registro);
     TZADeCargaBalItem copia;
     for (const bool comPreenchimento : {false, true}) {
         CopiaItem(item, copia);
         Rastro rastro = produto.Lidos;
         if (!LeRegistro(*linha.Texto, r.Leitura, ContextoDe(copia, numero), copia, comPreenchimento,
-                        rastro)
+                        rastro, tolerada)
                  .Lido) {
             return false;
         }
@@ -451,7 +490,12 @@ bool Leitor::PassaSemRepeticao(const Passo& passo, TZADeCargaBalItem& item, Prod
             }
         }
     }
-    if (Obrigatorio(passo, item, produto)) {
+    // A check does not blame the product for a record whose own line is damaged.
+    const auto* achadas = chave ? Busca(lista, *chave) : nullptr;
+    const bool danificada = FVerificando && achadas != nullptr &&
+                            std::any_of(achadas->begin(), achadas->end(),
+                                        [&](std::size_t i) { return TemProblema(lista, i); });
+    if (Obrigatorio(passo, item, produto) && !danificada) {
         FaltaRegistro(passo, produto);
     }
     return false;
@@ -474,7 +518,12 @@ bool Leitor::Passa(const Passo& passo, bool anteriorAcrescentou, TZADeCargaBalIt
         return true;
     }
     if (Obrigatorio(passo, item, produto) || passo.Modo == ModoPasso::SeAnteriorAcrescentou) {
-        FaltaRegistro(passo, produto);
+        if (FVerificando && lista.Cursor < lista.Linhas.size() &&
+            TemProblema(lista, lista.Cursor)) {
+            lista.Usada[lista.Cursor++] = true; // damaged and reported: taken as the product's
+        } else {
+            FaltaRegistro(passo, produto);
+        }
     }
     return false;
 }
@@ -501,7 +550,7 @@ void Leitor::FaltaRegistro(const Passo& passo, const Produto& produto) {
     const LinhaCarga& linha = item.Lista->Linhas[item.Linha];
     Problema(item.Lista->Arquivo, linha.Numero, coluna,
              "o produto cita o registro \"" + std::string(passo.Registro->Nome) + "\"" + cita +
-                 ", que não está em " + lista.Arquivo);
+                 ", que não está em " + SoNome(lista.Arquivo));
 }
 
 void Leitor::ConfereProduto(TZADeCargaBalItem& item, const Produto& produto, int numero) {
@@ -604,7 +653,7 @@ void Leitor::ConfereCodigosDoItem(const TZADeCargaBalItem& item, const Produto& 
             Problema(produto.Linhas.front().Lista->Arquivo, linha.Numero,
                      static_cast<std::size_t>(lido->second.Origem->Inicio),
                      "o produto cita " + std::string(doItem->Nome) + " " +
-                         Utf8(lido->second.Texto) + ", que não está em " + lista.Arquivo);
+                         Utf8(lido->second.Texto) + ", que não está em " + SoNome(lista.Arquivo));
         }
     }
 }

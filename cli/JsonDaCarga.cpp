@@ -2,6 +2,8 @@
 
 #include "cargabal/Formatacao.hpp"
 
+#include <set>
+
 namespace cli {
 
 using cargabal::Membro;
@@ -43,10 +45,25 @@ std::string TextoMoeda(cargabal::Currency valor) {
 
 ordered_json ProdutosParaJson(const cargabal::TZADeCargaBalItens& produtos,
                               std::span<const Membro* const> membros) {
+    const cargabal::TZADeCargaBalItem padrao;
     ordered_json lista = ordered_json::array();
     for (int i = 0; i < produtos.Count(); ++i) {
+        // A sub-record shows when the product has one: a member other than
+        // its default. The product's own members always show.
+        std::set<std::string_view> comValor;
+        for (const Membro* m : membros) {
+            const std::size_t ponto = m->Nome.find('.');
+            if (ponto != std::string_view::npos &&
+                Valor(*m, produtos.Items(i)) != Valor(*m, padrao)) {
+                comValor.insert(m->Nome.substr(0, ponto));
+            }
+        }
         ordered_json produto = ordered_json::object();
         for (const Membro* m : membros) {
+            if (const std::size_t ponto = m->Nome.find('.');
+                ponto != std::string_view::npos && comValor.count(m->Nome.substr(0, ponto)) == 0) {
+                continue;
+            }
             const std::size_t ponto = m->Nome.find('.');
             ordered_json& destino = ponto == std::string_view::npos
                                         ? produto

@@ -42,8 +42,8 @@ TEST(Comparacao, NovoRemovidoEAlteradoComOPrecoPrimeiro) {
                                        "removido 9 SAL\n"
                                        "alterado 123 QUEIJO PRATO\n"
                                        "  ValorVenda: \"39.90\" → \"41.50\"\n"
-                                       "  Setor.Descricao: \"FRIOS\" → \"LATICINIOS\"\n"
                                        "  Validade: 30 → 20\n"
+                                       "  Setor.Descricao: \"FRIOS\" → \"LATICINIOS\"\n"
                                        "1 novo, 1 removido, 1 alterado, 1 igual\n");
 
     const std::string j = cli::ComparacaoJson(c);
