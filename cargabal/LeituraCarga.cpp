@@ -69,6 +69,7 @@ struct ListaCarga {
     // product shows it (the item may hold the code cut to fewer digits).
     const Campo* Chave = nullptr;
     std::map<const Campo*, std::unordered_map<std::u16string, std::vector<std::size_t>>> PorChave;
+    std::unordered_map<std::u16string, std::vector<std::size_t>> PorTexto;
 };
 
 enum class Modo {
@@ -126,6 +127,13 @@ public:
         FProblemas.clear();
         FLinhasComProblema.clear();
     }
+    using EstadoProblemas =
+        std::pair<std::vector<Diagnostico>, std::set<std::pair<std::string, std::size_t>>>;
+    EstadoProblemas Estado() const { return {FProblemas, FLinhasComProblema}; }
+    void Restaura(const EstadoProblemas& e) {
+        FProblemas = e.first;
+        FLinhasComProblema = e.second;
+    }
     TZADeCargaBalItens& Produtos() { return FProdutos; }
     std::vector<const Membro*> MembrosLidos() const;
 
@@ -154,7 +162,8 @@ private:
                      const Produto& produto) const;
     std::optional<CampoLido> ChaveDoProduto(const ListaCarga& lista, const TZADeCargaBalItem& item,
                                             const Produto& produto) const;
-    const std::vector<std::size_t>* Busca(ListaCarga& lista, const CampoLido& chave);
+    std::vector<std::size_t> Busca(ListaCarga& lista, const CampoLido& chave,
+                                   const TZADeCargaBalItem& item);
     // One step for one product: true when it took a new line.
     bool Passa(const Passo& passo, bool anteriorAcrescentou, TZADeCargaBalItem& item,
                Produto& produto, int numero, Modo modo);
@@ -275,16 +284,23 @@ void Leitor::IndexaChaves() {
     }
 }
 
-const std::vector<std::size_t>* Leitor::Busca(ListaCarga& lista, const CampoLido& chave) {
+// The lines whose key is the product's: the key written as the product's own
+// field writes it, or the product's value written as the key field writes it
+// (either field may have cut the code).
+std::vector<std::size_t> Leitor::Busca(ListaCarga& lista, const CampoLido& chave,
+                                       const TZADeCargaBalItem& item) {
+    const auto inicio = static_cast<std::size_t>(lista.Chave->Inicio - 1);
+    const auto largura = static_cast<std::size_t>(lista.Chave->Largura);
+    auto chaveDa = [&](std::size_t i) -> std::optional<std::u16string> {
+        const std::u16string& t = *lista.Linhas[i].Texto;
+        return t.size() >= inicio + largura ? std::optional(t.substr(inicio, largura))
+                                            : std::nullopt;
+    };
     const auto [indice, novo] = lista.PorChave.try_emplace(chave.Origem);
     if (novo) {
-        const auto inicio = static_cast<std::size_t>(lista.Chave->Inicio - 1);
-        const auto largura = static_cast<std::size_t>(lista.Chave->Largura);
         for (std::size_t i = 0; i < lista.Linhas.size(); ++i) {
-            const std::u16string& t = *lista.Linhas[i].Texto;
-            const auto v = t.size() >= inicio + largura
-                               ? InteiroDoTexto(t.substr(inicio, largura), *lista.Chave)
-                               : std::nullopt;
+            const auto texto = chaveDa(i);
+            const auto v = texto ? InteiroDoTexto(*texto, *lista.Chave) : std::nullopt;
             if (v && *v >= INT32_MIN && *v <= INT32_MAX) {
                 TZADeCargaBalItem rascunho;
                 GravaInteiro(*chave.Origem->DoMembro, rascunho, *v);
@@ -292,8 +308,27 @@ const std::vector<std::size_t>* Leitor::Busca(ListaCarga& lista, const CampoLido
             }
         }
     }
-    const auto achadas = indice->second.find(chave.Texto);
-    return achadas == indice->second.end() ? nullptr : &achadas->second;
+    if (lista.PorTexto.empty()) {
+        for (std::size_t i = 0; i < lista.Linhas.size(); ++i) {
+            if (const auto texto = chaveDa(i)) {
+                lista.PorTexto[*texto].push_back(i);
+            }
+        }
+    }
+    TZADeCargaBalItem rascunho;
+    GravaInteiro(*lista.Chave->DoMembro, rascunho, LeInteiro(*chave.Origem->DoMembro, item));
+    std::vector<std::size_t> r;
+    const auto a = indice->second.find(chave.Texto);
+    if (a != indice->second.end()) {
+        r.insert(r.end(), a->second.begin(), a->second.end());
+    }
+    const auto b = lista.PorTexto.find(TextoDoCampo(*lista.Chave, rascunho));
+    if (b != lista.PorTexto.end()) {
+        r.insert(r.end(), b->second.begin(), b->second.end());
+    }
+    std::sort(r.begin(), r.end());
+    r.erase(std::unique(r.begin(), r.end()), r.end());
+    return r;
 }
 
 Contexto Leitor::ContextoDe(const TZADeCargaBalItem& item, int numero) const {
@@ -470,20 +505,47 @@ bool Leitor::PassaSemRepeticao(const Passo& passo, TZADeCargaBalItem& item, Prod
         lista.Usada[i] = true;
         return primeira;
     };
+    // A line the product writes itself carries the next step's line along
+    // (URF32's recipe and its link): take it only when that line is there.
+    const Passo* seguinte = &passo + 1;
+    const bool arrasta = seguinte < FPlano.Passos.data() + FPlano.Passos.size() &&
+                         seguinte->Modo == ModoPasso::SeAnteriorAcrescentou;
+    auto aceita = [&](std::size_t i, bool repetida) {
+        if (!arrasta || repetida) {
+            return Aceita(passo, lista, i, item, produto, numero, repetida);
+        }
+        TZADeCargaBalItem tentativa;
+        CopiaItem(item, tentativa);
+        Produto outro = produto;
+        ListaCarga& vinculos = FListas[static_cast<std::size_t>(seguinte->Lista)];
+        TZADeCargaBalItem comVinculo;
+        if (!Aceita(passo, lista, i, tentativa, outro, numero, false) ||
+            vinculos.Cursor >= vinculos.Linhas.size()) {
+            return false;
+        }
+        CopiaItem(tentativa, comVinculo);
+        Produto comVinculoLido = outro;
+        if (!Aceita(*seguinte, vinculos, vinculos.Cursor, comVinculo, comVinculoLido, numero,
+                    false)) {
+            return false;
+        }
+        CopiaItem(tentativa, item);
+        produto = std::move(outro);
+        return true;
+    };
     if (modo == Modo::Ordem && lista.Produzidas < lista.Linhas.size() &&
-        Aceita(passo, lista, lista.Produzidas, item, produto, numero, false)) {
+        aceita(lista.Produzidas, false)) {
         return toma(lista.Produzidas++, true);
     }
     const auto chave = ChaveDoProduto(lista, item, produto);
     if (chave) {
-        if (const std::vector<std::size_t>* achadas = Busca(lista, *chave)) {
+        if (const auto achadas = Busca(lista, *chave, item); !achadas.empty()) {
             // Join mode prefers a record no product has taken yet.
             for (const bool usadas : {false, true}) {
-                for (const std::size_t i : *achadas) {
+                for (const std::size_t i : achadas) {
                     const bool disponivel =
                         modo == Modo::Ordem ? i < lista.Produzidas : lista.Usada[i] == usadas;
-                    if (disponivel &&
-                        Aceita(passo, lista, i, item, produto, numero, lista.Usada[i])) {
+                    if (disponivel && aceita(i, lista.Usada[i])) {
                         return toma(i, !lista.Usada[i]);
                     }
                 }
@@ -491,10 +553,10 @@ bool Leitor::PassaSemRepeticao(const Passo& passo, TZADeCargaBalItem& item, Prod
         }
     }
     // A check does not blame the product for a record whose own line is damaged.
-    const auto* achadas = chave ? Busca(lista, *chave) : nullptr;
-    const bool danificada = FVerificando && achadas != nullptr &&
-                            std::any_of(achadas->begin(), achadas->end(),
-                                        [&](std::size_t i) { return TemProblema(lista, i); });
+    const auto achadas = chave ? Busca(lista, *chave, item) : std::vector<std::size_t>{};
+    const bool danificada =
+        FVerificando && std::any_of(achadas.begin(), achadas.end(),
+                                    [&](std::size_t i) { return TemProblema(lista, i); });
     if (Obrigatorio(passo, item, produto) && !danificada) {
         FaltaRegistro(passo, produto);
     }
@@ -647,7 +709,7 @@ void Leitor::ConfereCodigosDoItem(const TZADeCargaBalItem& item, const Produto& 
             continue;
         }
         const auto chave = ChaveDoProduto(lista, item, produto);
-        if (chave && Busca(lista, *chave) == nullptr) {
+        if (chave && Busca(lista, *chave, item).empty()) {
             const LinhaCarga& linha =
                 produto.Linhas.front().Lista->Linhas[produto.Linhas.front().Linha];
             Problema(produto.Linhas.front().Lista->Arquivo, linha.Numero,
@@ -819,7 +881,17 @@ std::vector<Diagnostico> VerificaCarga(TZADeCargaBalModelo modelo,
                                        const ConfiguracaoNumerica& numeros) {
     Leitor leitor(modelo, arquivos, numeros, true);
     leitor.ConfereLinhas();
+    // Records joined by their codes explain a load whose files were sorted;
+    // records in walk order explain one whose codes were cut or repeated. The
+    // check reports by the reading that explains more.
+    const auto linhas = leitor.Estado();
     leitor.Simula(Modo::Juncao);
+    auto juncao = leitor.Problemas();
+    leitor.Restaura(linhas);
+    leitor.Simula(Modo::Ordem);
+    if (juncao.size() <= leitor.Problemas().size()) {
+        return EmOrdem(std::move(juncao), arquivos);
+    }
     return EmOrdem(std::move(leitor.Problemas()), arquivos);
 }
 
