@@ -708,8 +708,7 @@ void Leitor::ConfereCodigosDoItem(const TZADeCargaBalItem& item, const Produto& 
         if (lido == produto.Lidos.end() || LeInteiro(*doItem, item) <= 0) {
             continue;
         }
-        const auto chave = ChaveDoProduto(lista, item, produto);
-        if (chave && Busca(lista, *chave, item).empty()) {
+        if (Busca(lista, lido->second, item).empty()) {
             const LinhaCarga& linha =
                 produto.Linhas.front().Lista->Linhas[produto.Linhas.front().Linha];
             Problema(produto.Linhas.front().Lista->Arquivo, linha.Numero,
