@@ -187,18 +187,6 @@ void EscreveCampo(std::u16string& linha, const Campo& c, const ValorCampo& v,
     }
 }
 
-std::int32_t CodigoInformacao(const PlanoEscrita& plano, TZADeCargaBalItem& item) {
-    switch (plano.Informacao) {
-    case InformacaoPlano::Acertada:
-        return item.AcertaCodigoInformacao();
-    case InformacaoPlano::ProprioCodigo:
-        return item.Codigo;
-    case InformacaoPlano::Nenhuma:
-        break;
-    }
-    return item.InformacaoExtra().Codigo;
-}
-
 std::u16string NovaLinha(const Registro& registro, const Contexto& contexto,
                          std::u16string& rascunho) {
     std::u16string linha;
@@ -266,12 +254,9 @@ private:
 void EscreveProduto(const PlanoEscrita& plano, TZADeCargaBalItem& item, int numero,
                     ListaLinhas* const* destinos, const ConfiguracaoNumerica& numeros,
                     std::u16string& rascunho, RegistradorCarga* registrador) {
-    ConfiguracaoNumerica separadores = numeros;
-    if (plano.DecimalFixo != u'\0') {
-        separadores.SeparadorDecimal = plano.DecimalFixo;
-    }
     AnotacoesLinha anotacoes;
-    Contexto contexto{item, numero, CodigoInformacao(plano, item), separadores, nullptr};
+    Contexto contexto{item, numero, CodigoInformacao(plano, item),
+                      SeparadoresDoPlano(plano, numeros), nullptr};
     if (registrador != nullptr) {
         contexto.Anotacoes = &anotacoes;
     }
@@ -305,6 +290,27 @@ void EscreveProduto(const PlanoEscrita& plano, TZADeCargaBalItem& item, int nume
 }
 
 } // namespace
+
+ConfiguracaoNumerica SeparadoresDoPlano(const PlanoEscrita& plano,
+                                        const ConfiguracaoNumerica& numeros) {
+    ConfiguracaoNumerica separadores = numeros;
+    if (plano.DecimalFixo != u'\0') {
+        separadores.SeparadorDecimal = plano.DecimalFixo;
+    }
+    return separadores;
+}
+
+std::int32_t CodigoInformacao(const PlanoEscrita& plano, TZADeCargaBalItem& item) {
+    switch (plano.Informacao) {
+    case InformacaoPlano::Acertada:
+        return item.AcertaCodigoInformacao();
+    case InformacaoPlano::ProprioCodigo:
+        return item.Codigo;
+    case InformacaoPlano::Nenhuma:
+        break;
+    }
+    return item.InformacaoExtra().Codigo;
+}
 
 void EscreveRegistro(std::u16string& linha, const Registro& registro, const Contexto& contexto,
                      std::u16string& rascunho) {

@@ -68,6 +68,14 @@ struct ValorCampo {
 
 using Calculo = ValorCampo (*)(const Contexto&, std::u16string& rascunho);
 
+struct Campo;
+
+// Reading a computed value back: the length of its text at the start of
+// `texto` (the width unless it extends), with the members it came from put
+// into `item`; -1 when the text cannot be such a value.
+using Decodificacao = int (*)(std::u16string_view texto, const Campo& campo,
+                              const Contexto& contexto, TZADeCargaBalItem& item);
+
 struct Campo {
     std::string_view Nome; // the record member or the maker's term
     int Inicio = 1;        // first column, from 1
@@ -84,6 +92,9 @@ struct Campo {
     Calculo Calcula = nullptr;
     std::string_view Descricao; // what a computed value is
     TabelaCodigos Codigos;      // an enumeration member written as its code
+    // A computed value that carries members or extends; without it a
+    // computed field is only checked against what the walk would write.
+    Decodificacao Decodifica = nullptr;
 };
 
 struct Registro {
@@ -106,11 +117,16 @@ enum class ModoPasso : std::uint8_t {
     SeAnteriorAcrescentou // a new line, only when the step before added one
 };
 
+// Reading back: what makes Quando hold for a record that holds no member
+// deciding it (Urano's nutrition record carries no nutrition value).
+using Garantia = void (*)(TZADeCargaBalItem&);
+
 struct Passo {
     int Lista; // a TipoLista or ListaTeclados
     const cargabal::Registro* Registro;
     Condicao Quando = nullptr; // null: every product
     ModoPasso Modo = ModoPasso::Acrescenta;
+    Garantia Garante = nullptr;
 };
 
 // How the information code of the item and information records is found.
@@ -148,6 +164,12 @@ struct DestinoAchados {
 void EscreveCarga(const PlanoEscrita* plano, TZADeCargaBalItens& produtos,
                   const DestinosCarga& listas, const ConfiguracaoNumerica& numeros,
                   const ProgressoDoProduto& progresso, DestinoAchados* achados = nullptr);
+
+// The separators that the plan's records use, and the information code that
+// the walk gives the product (settling it when the plan says so).
+ConfiguracaoNumerica SeparadoresDoPlano(const PlanoEscrita& plano,
+                                        const ConfiguracaoNumerica& numeros);
+std::int32_t CodigoInformacao(const PlanoEscrita& plano, TZADeCargaBalItem& item);
 
 // One line of `registro` for the product in `contexto`, appended to `linha`.
 // Every field passes through one function that meets value and field, so
@@ -286,6 +308,12 @@ constexpr Campo Calculado(int inicio, int largura, std::string_view nome, Format
     c.Calcula = calcula;
     c.Descricao = descricao;
     c.Decimais = decimais;
+    return c;
+}
+
+// A computed field read back by `decodifica`.
+constexpr Campo Decodificado(Campo c, Decodificacao decodifica) {
+    c.Decodifica = decodifica;
     return c;
 }
 

@@ -2,6 +2,7 @@
 // records, and the plans of MGV5 version 1, MGV5, MGV6, MGV7 and Triunfo.
 #include "cargabal/Escritas.hpp"
 #include "cargabal/Formatacao.hpp"
+#include "cargabal/LeituraCampos.hpp"
 
 namespace cargabal {
 
@@ -174,8 +175,10 @@ constexpr auto CamposTaraLonga = std::to_array<Campo>({
     Inteiro(2, 4, "Tara.Codigo"),
     Inteiro(6, 1, "Tara.TipoTara"),
     Valor(7, 6, 3, "Tara.Valor"),
-    Calculado(13, 6, "Tara.ValorMaximoTara", FormatoCampo::Valor, AlinhamentoCampo::Direita, u'0',
-              MaximoTara, "Tara.ValorMaximoTara quando Tara.TipoTara é 1; senão 0", 3),
+    Decodificado(Calculado(13, 6, "Tara.ValorMaximoTara", FormatoCampo::Valor,
+                           AlinhamentoCampo::Direita, u'0', MaximoTara,
+                           "Tara.ValorMaximoTara quando Tara.TipoTara é 1; senão 0", 3),
+                 decodifica::MembroDoNome),
     Texto(19, 20, "Tara.Descricao"),
 });
 
@@ -248,8 +251,9 @@ constexpr auto CamposTecla = std::to_array<Campo>({
 constexpr auto CamposTeclado = std::to_array<Campo>({
     Constante(1, "Tipo", u"OBS"),
     Inteiro(4, 2, "Teclado.Codigo_Teclado"),
-    Calculado(6, 100, "NomeTeclado", FormatoCampo::Texto, AlinhamentoCampo::Esquerda, u' ',
-              NomeTeclado, "\"TECLADO \" seguido de Teclado.Codigo_Teclado"),
+    Decodificado(Calculado(6, 100, "NomeTeclado", FormatoCampo::Texto, AlinhamentoCampo::Esquerda,
+                           u' ', NomeTeclado, "\"TECLADO \" seguido de Teclado.Codigo_Teclado"),
+                 decodifica::NomeTeclado),
 });
 
 // ---- When each record is due -------------------------------------------

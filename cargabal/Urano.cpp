@@ -4,6 +4,7 @@
 
 #include "cargabal/Escritas.hpp"
 #include "cargabal/Formatacao.hpp"
+#include "cargabal/LeituraCampos.hpp"
 #include "cargabal/Modelos.hpp"
 #include "cargabal/ZADeCargaBal.hpp"
 
@@ -127,10 +128,12 @@ constexpr auto Cabecalho(std::string_view nomeTipo, std::u16string_view tipo) {
         Inteiro(3, 5, "Codigo"),
         Codigo(8, 1, "Tipo", codigos::LetraTipoVenda),
         Texto(9, 20, "Descricao"),
-        Estende(Calculado(29, 9, "ValorVenda", FormatoCampo::Texto, AlinhamentoCampo::Direita, u'0',
-                          Preco,
-                          "ValorVenda como \"000000.00\" (separador decimal regional, no Urano "
-                          "S sempre ponto; meio centavo vai ao par; sem corte)")),
+        Decodificado(
+            Estende(Calculado(29, 9, "ValorVenda", FormatoCampo::Texto, AlinhamentoCampo::Direita,
+                              u'0', Preco,
+                              "ValorVenda como \"000000.00\" (separador decimal regional, no Urano "
+                              "S sempre ponto; meio centavo vai ao par; sem corte)")),
+            decodifica::PrecoUrano),
         Inteiro(38, 4, "Validade"),
         Constante(42, "TipoValidade", u"D"),
     });
@@ -138,9 +141,11 @@ constexpr auto Cabecalho(std::string_view nomeTipo, std::u16string_view tipo) {
 
 constexpr auto Fecho(int inicio) {
     return std::to_array<Campo>({
-        Estende(Calculado(inicio, 4, "Soma", FormatoCampo::Texto, AlinhamentoCampo::Direita, u'0',
-                          SomaDoRegistro,
-                          "soma dos caracteres anteriores do registro, hexadecimal maiúsculo")),
+        Decodificado(Estende(Calculado(inicio, 4, "Soma", FormatoCampo::Texto,
+                                       AlinhamentoCampo::Direita, u'0', SomaDoRegistro,
+                                       "soma dos caracteres anteriores do registro, "
+                                       "hexadecimal maiúsculo")),
+                     decodifica::Soma),
         Constante(inicio + 4, "ETX", u"\x03"),
     });
 }
@@ -165,8 +170,10 @@ constexpr auto CamposReceitaSemNutricional =
 constexpr int Itens = static_cast<int>(TipoLista::Itens);
 constexpr auto Passos = std::to_array<Passo>({
     {Itens, &RegistroProdutoUrano},
-    {Itens, &RegistroNutricionalUrano, urano::TemNutricional},
-    {Itens, &RegistroReceitaUrano, urano::ReceitaComNutricional},
+    {Itens, &RegistroNutricionalUrano, urano::TemNutricional, ModoPasso::Acrescenta,
+     urano::GaranteNutricional},
+    {Itens, &RegistroReceitaUrano, urano::ReceitaComNutricional, ModoPasso::Acrescenta,
+     urano::GaranteNutricional},
     {Itens, &RegistroReceitaUranoSemNutricional, urano::ReceitaSemNutricional},
 });
 

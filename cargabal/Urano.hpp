@@ -58,6 +58,13 @@ inline bool ReceitaComNutricional(const TZADeCargaBalItem& p) {
 inline bool ReceitaSemNutricional(const TZADeCargaBalItem& p) {
     return !p.InformacaoExtra().Receita.empty() && !TemNutricional(p);
 }
+// Reading back: a nutrition record, or a recipe record without the blanks,
+// means a quantity above 0, which the records do not hold.
+inline void GaranteNutricional(TZADeCargaBalItem& p) {
+    if (p.Nutricional().Qtd < 1) {
+        p.Nutricional().Qtd = 1;
+    }
+}
 
 } // namespace urano
 

@@ -2,6 +2,7 @@
 // leaves out the framing; the nutrition and recipe records are Urano's.
 #include "cargabal/Escritas.hpp"
 #include "cargabal/Formatacao.hpp"
+#include "cargabal/LeituraCampos.hpp"
 #include "cargabal/Modelos.hpp"
 #include "cargabal/Urano.hpp"
 #include "cargabal/ZADeCargaBal.hpp"
@@ -37,25 +38,30 @@ constexpr auto CamposProduto = std::to_array<Campo>({
     Inteiro(3, 6, "Codigo"),
     Codigo(9, 1, "Tipo", codigos::LetraTipoVenda),
     Texto(10, 30, "Descricao"),
-    Estende(Calculado(40, 9, "ValorVenda", FormatoCampo::Texto, AlinhamentoCampo::Direita, u'0',
-                      Preco,
-                      "ValorVenda como \"000000.00\" (sempre ponto decimal; meio centavo "
-                      "vai ao par; sem corte)")),
+    Decodificado(Estende(Calculado(40, 9, "ValorVenda", FormatoCampo::Texto,
+                                   AlinhamentoCampo::Direita, u'0', Preco,
+                                   "ValorVenda como \"000000.00\" (sempre ponto decimal; meio "
+                                   "centavo vai ao par; sem corte)")),
+                 decodifica::PrecoUrano),
     Inteiro(49, 4, "Validade"),
     Constante(53, "TipoValidade", u"D"),
     Preenche(54, 4, "Reservado", u'0'),
     Preenche(58, 28, "Reservado", u' '),
-    Estende(Calculado(86, 4, "Soma", FormatoCampo::Texto, AlinhamentoCampo::Direita, u'0',
-                      SomaDoCorpo,
-                      "soma dos caracteres da coluna 3 até antes da soma, hexadecimal minúsculo")),
+    Decodificado(Estende(Calculado(86, 4, "Soma", FormatoCampo::Texto, AlinhamentoCampo::Direita,
+                                   u'0', SomaDoCorpo,
+                                   "soma dos caracteres da coluna 3 até antes da soma, "
+                                   "hexadecimal minúsculo")),
+                 decodifica::Soma),
     Constante(90, "ETX", u"\x03"),
 });
 
 constexpr int Itens = static_cast<int>(TipoLista::Itens);
 constexpr auto Passos = std::to_array<Passo>({
     {Itens, &RegistroProdutoUranoS},
-    {Itens, &RegistroNutricionalUrano, urano::TemNutricional},
-    {Itens, &RegistroReceitaUrano, urano::ReceitaComNutricional},
+    {Itens, &RegistroNutricionalUrano, urano::TemNutricional, ModoPasso::Acrescenta,
+     urano::GaranteNutricional},
+    {Itens, &RegistroReceitaUrano, urano::ReceitaComNutricional, ModoPasso::Acrescenta,
+     urano::GaranteNutricional},
     {Itens, &RegistroReceitaUranoSemNutricional, urano::ReceitaSemNutricional},
 });
 

@@ -3,6 +3,7 @@
 #include "cargabal/Codigos.hpp"
 #include "cargabal/Escritas.hpp"
 #include "cargabal/Formatacao.hpp"
+#include "cargabal/LeituraCampos.hpp"
 #include "cargabal/Modelos.hpp"
 #include "cargabal/Urano.hpp"
 #include "cargabal/ZADeCargaBal.hpp"
@@ -57,10 +58,12 @@ constexpr auto CamposProduto = std::to_array<Campo>({
     Constante(7, "Reservado", u"*"),
     Codigo(8, 1, "Tipo", codigos::TipoVendaURF32),
     Texto(9, 20, "Descricao"),
-    Calculado(29, LarguraPreco, "ValorVenda", FormatoCampo::Texto, AlinhamentoCampo::Direita, u' ',
-              Preco,
-              "ValorVenda como \"###,###,##0.00\" com os separadores regionais (meio centavo "
-              "longe do zero), os 9 primeiros caracteres, todo \".\" trocado por \",\""),
+    Decodificado(Calculado(29, LarguraPreco, "ValorVenda", FormatoCampo::Texto,
+                           AlinhamentoCampo::Direita, u' ', Preco,
+                           "ValorVenda como \"###,###,##0.00\" com os separadores regionais "
+                           "(meio centavo longe do zero), os 9 primeiros caracteres, todo \".\" "
+                           "trocado por \",\""),
+                 decodifica::PrecoURF32),
     Inteiro(38, 5, "Validade", u' '),
     Codigo(43, 1, "TipoValidade", codigos::LetraTipoValidade),
 });

@@ -17,6 +17,9 @@ int ComandoLayout(const Argumentos& args);
 int ComandoExportar(const Argumentos& args);
 int ComandoVersao(const Argumentos& args);
 int ComandoAtualizar(const Argumentos& args);
+int ComandoLer(const Argumentos& args);
+int ComandoVerificar(const Argumentos& args);
+int ComandoComparar(const Argumentos& args);
 
 // Prints the paths of a generation, one a line; 1 when standard output
 // fails.

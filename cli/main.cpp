@@ -23,6 +23,9 @@ struct Comando {
 constexpr Comando Comandos[] = {
     {"gerar", cli::ComandoGerar, "gera os arquivos de carga de um modelo a partir de um JSON"},
     {"exportar", cli::ComandoExportar, "exporta os produtos do banco, como o botão Exportar"},
+    {"ler", cli::ComandoLer, "mostra em JSON os produtos de uma carga gravada"},
+    {"verificar", cli::ComandoVerificar, "confere os arquivos de uma carga contra os layouts"},
+    {"comparar", cli::ComandoComparar, "mostra o que mudou entre duas cargas"},
     {"layout", cli::ComandoLayout, "mostra as colunas de cada registro dos arquivos de um modelo"},
     {"modelos", cli::ComandoModelos, "lista os modelos de balança conhecidos"},
     {"versao", cli::ComandoVersao, "mostra o que o atualizador lê do recurso de versão"},
