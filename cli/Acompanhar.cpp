@@ -273,8 +273,9 @@ private:
             contagem.AlemDeTextosCortados()) {
             Registra(cargabal::ResumoAchados(contagem));
         }
-        for (const std::string& linha : RelatoExportacao(
-                 FAjustes.Modelo, antes, LeCargaNaPasta(FAjustes.Modelo, FAjustes.Pasta))) {
+        for (const std::string& linha :
+             RelatoExportacao(FAjustes.Modelo, antes,
+                              LeCargaNaPasta(FAjustes.Modelo, FAjustes.Pasta), FGerador.Numeros)) {
             Registra(linha);
         }
         FUltimoResumo = resumo;

@@ -162,6 +162,19 @@ std::string ResumoComparacao(const Comparacao& c) {
            Plural(c.Iguais, "igual", "iguais");
 }
 
+std::string LinhaDoProduto(const DiferencaProduto& p) {
+    std::string r = std::to_string(p.Codigo) + " " + p.Descricao + ":";
+    if (p.Estado != Situacao::Alterado) {
+        return r + " " + NomeSituacao(p.Estado);
+    }
+    const char* separador = " ";
+    for (const Alteracao& a : p.Alteracoes) {
+        r += separador + a.Membro + " " + Mostra(a.Antes) + " → " + Mostra(a.Depois);
+        separador = "; ";
+    }
+    return r;
+}
+
 std::string ComparacaoTexto(const Comparacao& c) {
     std::string r;
     for (const DiferencaProduto& p : c.Produtos) {

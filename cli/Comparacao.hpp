@@ -51,6 +51,9 @@ Comparacao ComparaProdutos(const nlohmann::ordered_json& antigos,
 std::string ComparacaoTexto(const Comparacao& c);
 // One JSON object a line for each product, then one with the summary.
 std::string ComparacaoJson(const Comparacao& c);
+// One line for a log: "123 QUEIJO PRATO: ValorVenda "39.90" → "41.90"",
+// "124 PÃO: novo", "7 LEITE: removido".
+std::string LinhaDoProduto(const DiferencaProduto& p);
 // "1 novo, 2 removidos, 0 alterados, 10 iguais".
 std::string ResumoComparacao(const Comparacao& c);
 

@@ -19,9 +19,13 @@ struct TCargaNaPasta {
 
 TCargaNaPasta LeCargaNaPasta(cargabal::TZADeCargaBalModelo modelo, const std::string& pasta);
 
-// The log lines of one export: "carga Toledo: 1 arquivo regravado" (a file
-// counts when its bytes differ from before, or it is new).
+// The log lines of one export: a summary, "carga Toledo: 3 preços alterados,
+// 1 produto novo, 0 removidos; 1 arquivo regravado" (a file counts when its
+// bytes differ from before, or it is new), then one line per changed product
+// (code, description, each changed member old → new), from reading both
+// loads back with `numeros`, the separators they were written with.
 std::vector<std::string> RelatoExportacao(cargabal::TZADeCargaBalModelo modelo,
-                                          const TCargaNaPasta& antes, const TCargaNaPasta& depois);
+                                          const TCargaNaPasta& antes, const TCargaNaPasta& depois,
+                                          const cargabal::ConfiguracaoNumerica& numeros);
 
 } // namespace cli

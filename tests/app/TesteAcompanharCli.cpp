@@ -37,6 +37,20 @@ template <typename F> bool Ate(F condicao) {
     return condicao();
 }
 
+// Log lines of exports of `modelo` that rewrote `arquivos` files.
+int Exportacoes(const std::string& log, const std::string& modelo, int arquivos) {
+    const std::string inicio = "carga " + modelo + ": ";
+    const std::string fim = "; " + std::to_string(arquivos) +
+                            (arquivos == 1 ? " arquivo regravado" : " arquivos regravados");
+    int n = 0;
+    std::size_t p = 0;
+    for (std::size_t q; (q = log.find('\n', p)) != std::string::npos; p = q + 1) {
+        const std::string_view linha(log.data() + p, q - p);
+        n += linha.starts_with(inicio) && linha.ends_with(fim) ? 1 : 0;
+    }
+    return n;
+}
+
 int Conta(const std::string& texto, const std::string& trecho) {
     int n = 0;
     for (auto p = texto.find(trecho); p != std::string::npos; p = texto.find(trecho, p + 1)) {
@@ -194,9 +208,10 @@ protected:
 
 TEST_F(AcompanharCli, SoMudancasReaisChegamAPasta) {
     auto p = Inicia({"--intervalo", "1"});
-    ASSERT_TRUE(Ate([&] { return Conta(p->Log(), "carga Toledo: 1 arquivo regravado") == 1; }))
-        << p->Log();
+    ASSERT_TRUE(Ate([&] { return Exportacoes(p->Log(), "Toledo", 1) == 1; })) << p->Log();
     EXPECT_THAT(LeArquivo(FItens), HasSubstr("003990"));
+    EXPECT_THAT(p->Log(), HasSubstr("carga Toledo: 0 preços alterados, 2 produtos novos, 0 "
+                                    "removidos; 1 arquivo regravado\n"));
     const Marca primeira = MarcaDe(FItens);
 
     ASSERT_TRUE(DuasVerificacoes()) << p->Log();
@@ -207,15 +222,19 @@ TEST_F(AcompanharCli, SoMudancasReaisChegamAPasta) {
     // writes whole cents; the last row stays last): exported, no file
     // replaced.
     FBanco->Sql("UPDATE produto SET preco = 0.501 WHERE codproduto = 2");
-    ASSERT_TRUE(Ate([&] { return Conta(p->Log(), "carga Toledo: 0 arquivos regravados") == 1; }))
-        << p->Log();
+    ASSERT_TRUE(Ate([&] { return Exportacoes(p->Log(), "Toledo", 0) == 1; })) << p->Log();
     EXPECT_EQ(MarcaDe(FItens), primeira);
 
     Preco("41.9");
-    ASSERT_TRUE(Ate([&] { return Conta(p->Log(), "carga Toledo: 1 arquivo regravado") == 2; }))
-        << p->Log();
+    ASSERT_TRUE(Ate([&] { return Exportacoes(p->Log(), "Toledo", 1) == 2; })) << p->Log();
     EXPECT_THAT(LeArquivo(FItens), HasSubstr("004190"));
     EXPECT_NE(MarcaDe(FItens).Inode, primeira.Inode);
+    // The change log: a summary, then each changed product, old → new.
+    EXPECT_THAT(p->Log(), HasSubstr("carga Toledo: 1 preço alterado, 0 produtos novos, 0 "
+                                    "removidos; 1 arquivo regravado\n1 QUEIJO: ValorVenda "
+                                    "\"39.90\" → \"41.90\"\n"));
+    EXPECT_THAT(p->Log(),
+                HasSubstr("carga Toledo: nenhum produto alterado; 0 arquivos regravados"));
 
     p->Sinal(SIGTERM);
     EXPECT_EQ(p->Fim(), 0);
@@ -236,13 +255,11 @@ TEST_F(AcompanharCli, AvisoDoCanalVerificaNaHora) {
                              Aspas(std::string(ORBITRA_SOURCE_DIR) + "/packaging/notificacao.sql");
     ASSERT_EQ(std::system(psql.c_str()), 0) << psql;
     auto p = Inicia({"--intervalo", "86400", "--canal", canal});
-    ASSERT_TRUE(Ate([&] { return Conta(p->Log(), "carga Toledo: 1 arquivo regravado") == 1; }))
-        << p->Log();
+    ASSERT_TRUE(Ate([&] { return Exportacoes(p->Log(), "Toledo", 1) == 1; })) << p->Log();
     EXPECT_THAT(p->Log(), HasSubstr("canal \"Carga Loja\""));
 
     Preco("41.9");
-    ASSERT_TRUE(Ate([&] { return Conta(p->Log(), "carga Toledo: 1 arquivo regravado") == 2; }))
-        << p->Log();
+    ASSERT_TRUE(Ate([&] { return Exportacoes(p->Log(), "Toledo", 1) == 2; })) << p->Log();
     EXPECT_THAT(LeArquivo(FItens), HasSubstr("004190"));
     FBanco->Sql("DELETE FROM grupo");
     ASSERT_TRUE(Ate([&] { return Conta(p->Log(), "Falha na exportação") == 1; })) << p->Log();
@@ -261,8 +278,7 @@ TEST_F(AcompanharCli, ServidorParadoEReiniciado) {
         ASSERT_EQ(std::system(comando.c_str()), 0) << acao;
     };
     auto p = Inicia({"--intervalo", "1"});
-    ASSERT_TRUE(Ate([&] { return Conta(p->Log(), "carga Toledo: 1 arquivo regravado") == 1; }))
-        << p->Log();
+    ASSERT_TRUE(Ate([&] { return Exportacoes(p->Log(), "Toledo", 1) == 1; })) << p->Log();
     const Marca antes = MarcaDe(FItens);
 
     servidor("para");
@@ -271,8 +287,7 @@ TEST_F(AcompanharCli, ServidorParadoEReiniciado) {
     ASSERT_TRUE(fora) << p->Log();
     EXPECT_EQ(MarcaDe(FItens), antes) << "nothing written while the server is away";
     Preco("41.9");
-    ASSERT_TRUE(Ate([&] { return Conta(p->Log(), "carga Toledo: 1 arquivo regravado") == 2; }))
-        << p->Log();
+    ASSERT_TRUE(Ate([&] { return Exportacoes(p->Log(), "Toledo", 1) == 2; })) << p->Log();
     EXPECT_THAT(LeArquivo(FItens), HasSubstr("004190"));
     const std::string log = p->Log();
     EXPECT_EQ(Conta(log, "Banco de dados inacessível"), 1) << log;
@@ -284,14 +299,12 @@ TEST_F(AcompanharCli, SighupReleAConfiguracaoESigintEncerra) {
     fs::create_directory(outra);
     EscreveIni("Filizola", FCarga);
     auto p = Inicia({"--intervalo", "3600"});
-    ASSERT_TRUE(Ate([&] { return Conta(p->Log(), "carga Filizola: 1 arquivo regravado") == 1; }))
-        << p->Log();
+    ASSERT_TRUE(Ate([&] { return Exportacoes(p->Log(), "Filizola", 1) == 1; })) << p->Log();
     const Marca filizola = MarcaDe(FPasta / "carga/CADTXT.TXT");
 
     EscreveIni("Toledo", outra);
     p->Sinal(SIGHUP);
-    ASSERT_TRUE(Ate([&] { return Conta(p->Log(), "carga Toledo: 1 arquivo regravado") == 1; }))
-        << p->Log();
+    ASSERT_TRUE(Ate([&] { return Exportacoes(p->Log(), "Toledo", 1) == 1; })) << p->Log();
     EXPECT_THAT(LeArquivo(outra + "/TXITENS.TXT"), HasSubstr("QUEIJO"));
     EXPECT_EQ(MarcaDe(FPasta / "carga/CADTXT.TXT"), filizola);
     EXPECT_THAT(p->Log(), HasSubstr("carga Toledo em " + outra));
@@ -359,8 +372,7 @@ private:
 
 TEST_F(AcompanharCli, PastaSomenteLeituraOuSumidaGuardaOsArquivosAnteriores) {
     auto p = Inicia({"--intervalo", "1"});
-    ASSERT_TRUE(Ate([&] { return Conta(p->Log(), "carga Toledo: 1 arquivo regravado") == 1; }))
-        << p->Log();
+    ASSERT_TRUE(Ate([&] { return Exportacoes(p->Log(), "Toledo", 1) == 1; })) << p->Log();
     struct Caso {
         const char* Nome;
         bool Trava; // else the folder is moved away
