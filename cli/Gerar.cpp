@@ -11,10 +11,8 @@
 
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <new>
 #include <optional>
-#include <sstream>
 
 namespace cli {
 
@@ -43,6 +41,7 @@ constexpr const char* AjudaGerar =
     "\n"
     "Saída: 0 sucesso; 1 erro do gerador (mensagem na saída de erro); 2 uso ou\n"
     "entrada inválidos (nenhum arquivo é gravado); 3 carga recusada por --estrito.\n"
+    "Um arquivo de produtos maior que 256 MiB é recusado.\n"
     "Os arquivos da carga são substituídos juntos; SIGTERM, SIGINT ou SIGHUP antes\n"
     "disso mantêm a carga anterior, removem os temporários e terminam o comando com\n"
     "o sinal.\n"
@@ -114,20 +113,33 @@ std::optional<int> LeOpcoes(const Argumentos& args, OpcoesGerar& o) {
     return std::nullopt;
 }
 
+// The whole product file, or nothing when it cannot be read; past the limit
+// only the limit and one byte more are read, to know that it is too large.
+std::optional<std::string> LeLimitado(std::istream& in) {
+    std::string texto;
+    std::size_t lidos = 0;
+    constexpr std::size_t Bloco = 1 << 20;
+    while (in && lidos <= LimiteProdutosJson) {
+        texto.resize(lidos + Bloco);
+        in.read(texto.data() + lidos, static_cast<std::streamsize>(Bloco));
+        lidos += static_cast<std::size_t>(in.gcount());
+    }
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    texto.resize(lidos);
+    return texto;
+}
+
 std::optional<std::string> LeTexto(const std::string& caminho) {
     if (caminho == "-") {
-        return std::string(std::istreambuf_iterator<char>(std::cin), {});
+        return LeLimitado(std::cin);
     }
     std::ifstream in(caminho, std::ios::binary);
     if (!in) {
         return std::nullopt;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return s.str();
+    return LeLimitado(in);
 }
 
 } // namespace
@@ -148,6 +160,11 @@ int ComandoGerar(const Argumentos& args) {
     const auto texto = LeTexto(o.Produtos);
     if (!texto) {
         std::cerr << "Não foi possível ler o arquivo de produtos \"" << o.Produtos << "\".\n";
+        return SaidaUso;
+    }
+    if (texto->size() > LimiteProdutosJson) {
+        std::cerr << "O arquivo de produtos \"" << Trecho(o.Produtos) << "\" passa de "
+                  << LimiteProdutosJson / (1024 * 1024) << " MiB, o limite de leitura.\n";
         return SaidaUso;
     }
 
