@@ -13,6 +13,8 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace cli {
 
@@ -114,24 +116,32 @@ std::optional<int> LeOpcoes(const Argumentos& args, OpcoesGerar& o) {
 }
 
 // The whole product file, or nothing when it cannot be read; past the limit
-// only the limit and one byte more are read, to know that it is too large.
-std::optional<std::string> LeLimitado(std::istream& in) {
-    std::string texto;
-    std::size_t lidos = 0;
+// only the limit and one block more are read, to know that it is too large.
+// Read in blocks and joined once the size is known, each block freed as it
+// is copied, so that memory stays near the file's size.
+std::optional<std::vector<char>> LeLimitado(std::istream& in) {
     constexpr std::size_t Bloco = 1 << 20;
+    std::vector<std::vector<char>> blocos;
+    std::size_t lidos = 0;
     while (in && lidos <= LimiteProdutosJson) {
-        texto.resize(lidos + Bloco);
-        in.read(texto.data() + lidos, static_cast<std::streamsize>(Bloco));
-        lidos += static_cast<std::size_t>(in.gcount());
+        std::vector<char>& bloco = blocos.emplace_back(Bloco);
+        in.read(bloco.data(), static_cast<std::streamsize>(Bloco));
+        bloco.resize(static_cast<std::size_t>(in.gcount()));
+        lidos += bloco.size();
     }
     if (in.bad()) {
         return std::nullopt;
     }
-    texto.resize(lidos);
+    std::vector<char> texto;
+    texto.reserve(lidos);
+    for (std::vector<char>& bloco : blocos) {
+        texto.insert(texto.end(), bloco.begin(), bloco.end());
+        std::vector<char>().swap(bloco);
+    }
     return texto;
 }
 
-std::optional<std::string> LeTexto(const std::string& caminho) {
+std::optional<std::vector<char>> LeTexto(const std::string& caminho) {
     if (caminho == "-") {
         return LeLimitado(std::cin);
     }
@@ -170,7 +180,7 @@ int ComandoGerar(const Argumentos& args) {
 
     cargabal::TZADeCargaBal gerador;
     try {
-        LeProdutosJson(*texto, gerador.Produtos());
+        LeProdutosJson(std::string_view(texto->data(), texto->size()), gerador.Produtos());
     } catch (const EEntradaInvalida& e) {
         std::cerr << e.what() << '\n';
         return SaidaUso;
