@@ -8,6 +8,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <span>
+#include <vector>
 
 namespace cli {
 
@@ -22,8 +23,46 @@ struct Local {
     std::string Membro;
 
     [[noreturn]] void Erro(const std::string& problema) const {
-        throw EEntradaInvalida("Registro " + std::to_string(Registro) + ", membro \"" + Membro +
-                               "\": " + problema);
+        throw EEntradaInvalida("Registro " + std::to_string(Registro) + ", membro \"" +
+                               Trecho(Membro) + "\": " + problema);
+    }
+};
+
+// Where the parser stands while it reads, so that a number it cannot hold
+// (1e400) is reported at its record and member like any other bad value.
+struct Posicao {
+    std::size_t Registros = 0; // elements of the list begun so far
+    int Profundidade = 0;
+    std::vector<std::string> Chaves; // the key at each object depth
+
+    bool Registra(int nivel, json::parse_event_t evento, const json& valor) {
+        using E = json::parse_event_t;
+        const bool comeca = evento == E::object_start || evento == E::array_start;
+        if (nivel == 1 && (comeca || evento == E::value)) {
+            ++Registros;
+        }
+        if (comeca) {
+            Profundidade = nivel + 1;
+        } else if (evento == E::object_end || evento == E::array_end) {
+            Profundidade = nivel;
+        } else if (evento == E::key && nivel >= 2) {
+            Chaves.resize(static_cast<std::size_t>(nivel - 1));
+            Chaves.back() = valor.get<std::string>();
+        }
+        return true;
+    }
+
+    [[noreturn]] void NumeroGrande() const {
+        if (Profundidade < 2) {
+            throw EEntradaInvalida("Registro " + std::to_string(Registros + 1) +
+                                   ": número fora do intervalo.");
+        }
+        std::string membro;
+        const auto nivel = std::min(Chaves.size(), static_cast<std::size_t>(Profundidade - 1));
+        for (std::size_t i = 0; i < nivel; ++i) {
+            membro += (i == 0 ? "" : ".") + Chaves[i];
+        }
+        Local{Registros, membro}.Erro("número fora do intervalo");
     }
 };
 
@@ -48,7 +87,7 @@ Currency LeMoeda(const json& v, const Local& onde) {
         if (auto m = Currency::DeTexto(v.get<std::string>())) {
             return *m;
         }
-        onde.Erro("valor monetário inválido \"" + v.get<std::string>() +
+        onde.Erro("valor monetário inválido \"" + Trecho(v.get<std::string>()) +
                   "\" (use ponto decimal e no máximo quatro casas, como \"39.90\")");
     }
     if (v.is_number()) {
@@ -158,13 +197,32 @@ void AplicaObjeto(TZADeCargaBalItem& item, bool noItem, const json& objeto, cons
 
 } // namespace
 
+std::string Trecho(std::string_view texto) {
+    constexpr std::size_t Maximo = 60;
+    if (texto.size() <= Maximo) {
+        return std::string(texto);
+    }
+    std::size_t fim = Maximo;
+    // Cut before a UTF-8 continuation byte, never inside a character.
+    while (fim > 0 && (static_cast<unsigned char>(texto[fim]) & 0xC0) == 0x80) {
+        --fim;
+    }
+    return std::string(texto.substr(0, fim)) + "…";
+}
+
 void LeProdutosJson(std::string_view texto, TZADeCargaBalItens& destino) {
     json documento;
+    Posicao posicao;
     try {
-        documento = json::parse(texto.begin(), texto.end());
+        documento = json::parse(texto.begin(), texto.end(),
+                                [&posicao](int nivel, json::parse_event_t evento, json& valor) {
+                                    return posicao.Registra(nivel, evento, valor);
+                                });
     } catch (const json::parse_error& e) {
         throw EEntradaInvalida("O arquivo de produtos não é um JSON válido (posição " +
                                std::to_string(e.byte) + ").");
+    } catch (const json::out_of_range&) {
+        posicao.NumeroGrande(); // the only range error the parser raises: a number past double
     }
     if (!documento.is_array()) {
         throw EEntradaInvalida("O arquivo de produtos deve conter uma lista (array) de produtos.");

@@ -17,6 +17,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// At most this many bytes of product file are read: the text and its
+// document are held whole, and the largest loads are a fraction of it.
+inline constexpr std::size_t LimiteProdutosJson = 256u * 1024 * 1024;
+
+// The text for a message: at most a short excerpt, whole characters.
+std::string Trecho(std::string_view texto);
+
 // Appends one record per array element to `destino`; throws EEntradaInvalida.
 void LeProdutosJson(std::string_view texto, cargabal::TZADeCargaBalItens& destino);
 

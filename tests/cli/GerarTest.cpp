@@ -80,6 +80,20 @@ TEST(CliGerar, EntradaRuimNaoGravaNada) {
         {R"([{"Descricao": null}])", "membro \"Descricao\": esperado um texto"},
         {R"([{"Nutricional": {"QtdeAutomaticaPorcao429": 1}}])", "esperado true ou false"},
         {"[{\"Descricao\": \"\xFF\"}]", "não é um JSON válido"},
+        // Numbers past what a double holds stop the parser itself.
+        {R"([{}, {"ValorVenda": 1e400}])",
+         "Registro 2, membro \"ValorVenda\": número fora do intervalo"},
+        {R"([{"Tara": {"Valor": -1e400}}])",
+         "Registro 1, membro \"Tara.Valor\": número fora do intervalo"},
+        {R"([{"Tara": {"Valor": 1}, "Codigo": 1e999}])",
+         "Registro 1, membro \"Codigo\": número fora do intervalo"},
+        {R"([{"Setor": {"Codigo": [1e400]}}])",
+         "Registro 1, membro \"Setor.Codigo\": número fora do intervalo"},
+        {R"([{}, {}, 1e400])", "Registro 3: número fora do intervalo"},
+        {R"([{"Codigo": 99999999999999999999999}])",
+         "membro \"Codigo\": esperado um número inteiro"},
+        {R"([{"Tara": {"Valor": 1e-400}}, {"Codigo": 1e400}])",
+         "Registro 2, membro \"Codigo\": número fora do intervalo"},
     };
     for (const Caso& c : casos) {
         PastaTemporaria pasta;
@@ -89,6 +103,47 @@ TEST(CliGerar, EntradaRuimNaoGravaNada) {
         EXPECT_EQ(QuantosArquivos(pasta.Caminho()), 0u) << c.json;
         EXPECT_TRUE(r.Out.empty());
     }
+}
+
+// Hostile values of any size: the message quotes at most a short excerpt.
+TEST(CliGerar, MensagemNaoRepeteAEntradaInteira) {
+    const std::string longo(1 << 20, 'A');
+    const std::string acentos = std::string(61, 'x') + "ÇÇÇÇ";
+    const std::string casos[] = {
+        "[{\"" + longo + "\": 1}]",
+        "[{\"ValorVenda\": \"" + longo + "\"}]",
+        "[{\"Tara\": {\"" + longo + "\": 1e400}}]",
+        "[{\"" + acentos + "\": 1}]",
+    };
+    for (const std::string& json : casos) {
+        PastaTemporaria pasta;
+        const auto r = Gerar(json, pasta.Texto());
+        EXPECT_EQ(r.Saida, 2) << r.Err.substr(0, 200);
+        EXPECT_LT(r.Err.size(), 300u) << r.Err.substr(0, 200);
+        EXPECT_NE(r.Err.find("Registro 1, membro"), std::string::npos) << r.Err.substr(0, 200);
+        EXPECT_EQ(QuantosArquivos(pasta.Caminho()), 0u);
+    }
+    // The excerpt ends on a whole character.
+    PastaTemporaria pasta;
+    const auto r = Gerar("[{\"" + acentos + "\": 1}]", pasta.Texto());
+    EXPECT_NE(r.Err.find(std::string(60, 'x') + "…"), std::string::npos) << r.Err;
+}
+
+// A file with no end (or merely a huge one) is refused after the limit, from
+// a path and from standard input alike, before anything is parsed.
+TEST(CliGerar, ArquivoDeProdutosGrandeDemaisERecusado) {
+    PastaTemporaria pasta;
+    const std::string aviso = "passa de 256 MiB, o limite de leitura.\n";
+    auto r = Executa({Exe(), "gerar", "--modelo", "modFilizola", "--produtos", "/dev/zero",
+                      "--destino", pasta.Texto()});
+    EXPECT_EQ(r.Saida, 2);
+    EXPECT_EQ(r.Err, "O arquivo de produtos \"/dev/zero\" " + aviso);
+    r = Executa({"/bin/sh", "-c",
+                 "exec \"$0\" gerar --modelo modFilizola --produtos - --destino \"$1\" </dev/zero",
+                 Exe(), pasta.Texto()});
+    EXPECT_EQ(r.Saida, 2);
+    EXPECT_EQ(r.Err, "O arquivo de produtos \"-\" " + aviso);
+    EXPECT_EQ(QuantosArquivos(pasta.Caminho()), 0u);
 }
 
 TEST(CliGerar, ErrosDoGeradorEDeUso) {
