@@ -212,17 +212,25 @@ std::string Trecho(std::string_view texto) {
 
 void LeProdutosJson(std::string_view texto, TZADeCargaBalItens& destino) {
     json documento;
-    Posicao posicao;
     try {
-        documento = json::parse(texto.begin(), texto.end(),
-                                [&posicao](int nivel, json::parse_event_t evento, json& valor) {
-                                    return posicao.Registra(nivel, evento, valor);
-                                });
+        documento = json::parse(texto.begin(), texto.end());
     } catch (const json::parse_error& e) {
         throw EEntradaInvalida("O arquivo de produtos não é um JSON válido (posição " +
                                std::to_string(e.byte) + ").");
     } catch (const json::out_of_range&) {
-        posicao.NumeroGrande(); // the only range error the parser raises: a number past double
+        // The only range error the parser raises: a number past double. The
+        // file is read again, following record and member, only then: the
+        // parser's callback form is much slower on every good file.
+        Posicao posicao;
+        try {
+            (void)json::parse(texto.begin(), texto.end(),
+                              [&posicao](int nivel, json::parse_event_t evento, json& valor) {
+                                  return posicao.Registra(nivel, evento, valor);
+                              });
+        } catch (const json::out_of_range&) {
+            posicao.NumeroGrande();
+        }
+        throw EEntradaInvalida("O arquivo de produtos tem um número fora do intervalo.");
     }
     if (!documento.is_array()) {
         throw EEntradaInvalida("O arquivo de produtos deve conter uma lista (array) de produtos.");
