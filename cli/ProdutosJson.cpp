@@ -223,10 +223,11 @@ void LeProdutosJson(std::string_view texto, TZADeCargaBalItens& destino) {
         // parser's callback form is much slower on every good file.
         Posicao posicao;
         try {
-            (void)json::parse(texto.begin(), texto.end(),
-                              [&posicao](int nivel, json::parse_event_t evento, json& valor) {
-                                  return posicao.Registra(nivel, evento, valor);
-                              });
+            [[maybe_unused]] const json relido =
+                json::parse(texto.begin(), texto.end(),
+                            [&posicao](int nivel, json::parse_event_t evento, json& valor) {
+                                return posicao.Registra(nivel, evento, valor);
+                            });
         } catch (const json::out_of_range&) {
             posicao.NumeroGrande();
         }
