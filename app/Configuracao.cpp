@@ -1,5 +1,6 @@
 #include "app/Configuracao.hpp"
 
+#include "comum/Descritor.hpp"
 #include "comum/ErroSistema.hpp"
 #include "comum/Locais.hpp"
 
@@ -23,22 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Descritor {
-public:
-    explicit Descritor(int fd) : FFd(fd) {}
-    ~Descritor() {
-        if (FFd >= 0) {
-            ::close(FFd);
-        }
-    }
-    Descritor(const Descritor&) = delete;
-    Descritor& operator=(const Descritor&) = delete;
-    int Fd() const { return FFd; }
-    int Libera() { return std::exchange(FFd, -1); }
-
-private:
-    int FFd;
-};
+using comum::Descritor;
 
 [[noreturn]] void FalhaLeitura(const std::string& caminho, int erro) {
     throw std::runtime_error("Não foi possível ler o arquivo de configuração \"" + caminho +

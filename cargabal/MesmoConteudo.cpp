@@ -1,5 +1,7 @@
 #include "cargabal/MesmoConteudo.hpp"
 
+#include "comum/Descritor.hpp"
+
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -11,21 +13,7 @@ namespace cargabal {
 
 namespace {
 
-class Descritor {
-public:
-    explicit Descritor(int fd) : FFd(fd) {}
-    ~Descritor() {
-        if (FFd >= 0) {
-            ::close(FFd);
-        }
-    }
-    Descritor(const Descritor&) = delete;
-    Descritor& operator=(const Descritor&) = delete;
-    int Fd() const { return FFd; }
-
-private:
-    int FFd;
-};
+using comum::Descritor;
 
 // Reads up to `tamanho` bytes; fewer only at the end of the file. -1 on error.
 ssize_t LeTudo(int fd, char* destino, std::size_t tamanho) {

@@ -1,5 +1,6 @@
 #include "cli/PastaCarga.hpp"
 
+#include "comum/Descritor.hpp"
 #include "comum/ErroSistema.hpp"
 
 #include <cerrno>
@@ -45,21 +46,7 @@ std::multimap<std::string, std::string> Entradas(DIR* d) {
     return r;
 }
 
-class Descritor {
-public:
-    explicit Descritor(int fd) : FFd(fd) {}
-    ~Descritor() {
-        if (FFd >= 0) {
-            ::close(FFd);
-        }
-    }
-    Descritor(const Descritor&) = delete;
-    Descritor& operator=(const Descritor&) = delete;
-    int Fd() const { return FFd; }
-
-private:
-    int FFd;
-};
+using comum::Descritor;
 
 // The whole file, or the reason it cannot be read.
 bool LeArquivo(const std::string& caminho, std::string& bytes, std::string& erro) {
