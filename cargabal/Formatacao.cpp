@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
@@ -226,6 +227,18 @@ std::string Utf8(std::u16string_view utf16) {
     }
     r.resize(static_cast<std::size_t>(tamanho));
     return r;
+}
+
+std::string TextoMoeda(Currency valor) {
+    const bool negativo = valor.Valor < 0;
+    // Unsigned negation keeps the most negative value exact.
+    const std::uint64_t m = negativo ? 0 - static_cast<std::uint64_t>(valor.Valor)
+                                     : static_cast<std::uint64_t>(valor.Valor);
+    std::string fracao = std::to_string(10000 + m % 10000).substr(1);
+    while (fracao.size() > 2 && fracao.back() == '0') {
+        fracao.pop_back();
+    }
+    return (negativo ? "-" : "") + std::to_string(m / 10000) + "." + fracao;
 }
 
 } // namespace cargabal

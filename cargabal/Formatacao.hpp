@@ -36,6 +36,10 @@ void AcrescentaInteiro(std::u16string& linha, std::int64_t valor, int largura,
 void AcrescentaValor(std::u16string& linha, Currency valor, int largura, int decimais,
                      char16_t preenchimento);
 
+// Money as the exact decimal text the product file takes: two decimals at
+// least, four at most ("39.90", "-0.019", "12.3456").
+std::string TextoMoeda(Currency valor);
+
 // Decimal text of an integer.
 std::u16string InteiroParaTexto(std::int64_t valor);
 

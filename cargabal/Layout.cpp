@@ -73,22 +73,6 @@ void AcrescentaSemCorte(std::u16string& linha, std::u16string_view texto, const 
     }
 }
 
-// A money value as people write it: "39.90", "0.015", "-2.00".
-std::u16string TextoDecimal(Currency valor) {
-    BufferNumero buffer;
-    std::u16string texto(TextoValor(valor, 4, buffer));
-    const bool negativo = !texto.empty() && texto[0] == u'-';
-    std::u16string digitos = negativo ? texto.substr(1) : texto;
-    if (digitos.size() < 5) {
-        digitos.insert(0, 5 - digitos.size(), u'0');
-    }
-    digitos.insert(digitos.size() - 4, 1, u'.');
-    while (digitos.back() == u'0' && digitos[digitos.size() - 3] != u'.') {
-        digitos.pop_back();
-    }
-    return negativo ? u"-" + digitos : digitos;
-}
-
 // The record's value as the report shows it.
 std::u16string ValorOriginal(const Campo& c, const ValorCampo& v, std::u16string_view texto) {
     if (c.Origem != OrigemCampo::Membro) {
@@ -98,7 +82,7 @@ std::u16string ValorOriginal(const Campo& c, const ValorCampo& v, std::u16string
     case ValorCampo::Tipo::Inteiro:
         return InteiroParaTexto(v.Inteiro);
     case ValorCampo::Tipo::Moeda:
-        return TextoDecimal(v.Moeda);
+        return Utf16(TextoMoeda(v.Moeda));
     case ValorCampo::Tipo::Texto:
         break;
     }
@@ -229,7 +213,7 @@ public:
                   TipoAchado::CodigoRepetido);
         }
         if (item.ValorVenda.Valor <= 0) {
-            anota("ValorVenda", TextoDecimal(item.ValorVenda), anotacoes.PrecoGravado,
+            anota("ValorVenda", Utf16(TextoMoeda(item.ValorVenda)), anotacoes.PrecoGravado,
                   TipoAchado::PrecoNaoPositivo);
         }
     }

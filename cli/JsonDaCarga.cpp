@@ -31,18 +31,6 @@ ordered_json Valor(const Membro& m, const cargabal::TZADeCargaBalItem& item) {
 
 } // namespace
 
-std::string TextoMoeda(cargabal::Currency valor) {
-    const bool negativo = valor.Valor < 0;
-    // Unsigned negation keeps the most negative value exact.
-    const std::uint64_t m = negativo ? 0 - static_cast<std::uint64_t>(valor.Valor)
-                                     : static_cast<std::uint64_t>(valor.Valor);
-    std::string fracao = std::to_string(10000 + m % 10000).substr(1);
-    while (fracao.size() > 2 && fracao.back() == '0') {
-        fracao.pop_back();
-    }
-    return (negativo ? "-" : "") + std::to_string(m / 10000) + "." + fracao;
-}
-
 ordered_json ProdutosParaJson(const cargabal::TZADeCargaBalItens& produtos,
                               std::span<const Membro* const> membros) {
     const cargabal::TZADeCargaBalItem padrao;

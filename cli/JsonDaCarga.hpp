@@ -2,6 +2,7 @@
 // members a load holds, walked through the member table.
 #pragma once
 
+#include "cargabal/Formatacao.hpp"
 #include "cargabal/Membros.hpp"
 #include "cargabal/Registros.hpp"
 
@@ -16,8 +17,6 @@ namespace cli {
 nlohmann::ordered_json ProdutosParaJson(const cargabal::TZADeCargaBalItens& produtos,
                                         std::span<const cargabal::Membro* const> membros);
 
-// Money as the exact decimal text the product file takes: two decimals at
-// least, four at most ("39.90", "-0.019", "12.3456").
-std::string TextoMoeda(cargabal::Currency valor);
+using cargabal::TextoMoeda;
 
 } // namespace cli
