@@ -75,7 +75,7 @@ pico() { cut -d' ' -f2 "$1" | sort -n | tail -n 1; }
 entrada=$(stat -c %s "$pasta/grande.json")
 saida=$(cat "$pasta/saida0"/* | wc -c)
 echo "$produtos produtos, $modelo, medianas de $repeticoes; entrada $((entrada / 1000000)) MB," \
-  "saída $((saida / 1000000)) MB em $(ls "$pasta/saida0" | wc -l) arquivos"
+  "saída $((saida / 1000000)) MB em $(find "$pasta/saida0" -type f | wc -l) arquivos"
 awk -v q="$(mediana "$pasta/t.copia_quente")" -v f="$(mediana "$pasta/t.copia_frio")" 'BEGIN {
   printf "cópia + sync: quente %8.0f ms   frio %8.0f ms\n", q / 1e6, f / 1e6 }'
 for j in "${!binarios[@]}"; do
