@@ -9,7 +9,7 @@ recipe, keyboard). Products come in pairs that share every auxiliary record,
 so half of the records are repeats, and every other pair repeats them in
 capitals: the products bench/ComumBench.hpp's PreencheCompleto fills, so
 `gerar` of this file writes the bytes the benchmarks time. 100 000 products
-make 104 MB of JSON and 184 MB of MGV6 files.
+make about 111 MB of JSON and 184 MB of MGV6 files.
 simples: the item members only (code, description, price, shelf life).
 """
 import argparse
