@@ -77,7 +77,9 @@ saida=$(cat "$pasta/saida0"/* | wc -c)
 echo "$produtos produtos, $modelo, medianas de $repeticoes; entrada $((entrada / 1000000)) MB," \
   "saída $((saida / 1000000)) MB em $(find "$pasta/saida0" -type f | wc -l) arquivos"
 awk -v q="$(mediana "$pasta/t.copia_quente")" -v f="$(mediana "$pasta/t.copia_frio")" 'BEGIN {
-  printf "cópia + sync: quente %8.0f ms   frio %8.0f ms\n", q / 1e6, f / 1e6 }'
+  printf "cópia + sync: quente %8.0f ms", q / 1e6
+  if (f > 0) printf "   frio %8.0f ms", f / 1e6
+  printf "\n" }'
 for j in "${!binarios[@]}"; do
   awk -v nome="${binarios[$j]}" -v q="$(mediana "$pasta/t.quente$j")" -v f="$(mediana "$pasta/t.frio$j")" \
     -v cq="$(mediana "$pasta/t.copia_quente")" -v cf="$(mediana "$pasta/t.copia_frio")" \
