@@ -347,7 +347,7 @@ public:
 
     [[noreturn]] void Longo(std::uint64_t posicao) const {
         FalhaNoArquivo("mais de " + std::to_string(LimiteTrechoProdutosJson / (1024 * 1024)) +
-                           " MiB seguidos sem um valor completo",
+                           " MiB seguidos sem um nome de membro ou valor simples",
                        posicao);
     }
 

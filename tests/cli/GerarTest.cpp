@@ -146,7 +146,8 @@ TEST(CliGerar, FluxoSemFimERecusado) {
                  "yes '' | exec \"$0\" gerar --modelo modFilizola --produtos - --destino \"$1\"",
                  Exe(), pasta.Texto()});
     EXPECT_EQ(r.Saida, 2);
-    EXPECT_NE(r.Err.find("O arquivo de produtos tem mais de 16 MiB seguidos sem um valor completo"),
+    EXPECT_NE(r.Err.find("O arquivo de produtos tem mais de 16 MiB seguidos sem um nome de membro "
+                         "ou valor simples"),
               std::string::npos)
         << r.Err;
     EXPECT_EQ(QuantosArquivos(pasta.Caminho()), 0u);
