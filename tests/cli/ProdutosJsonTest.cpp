@@ -170,6 +170,13 @@ long PicoNoFilho(const std::function<std::string()>& trabalho, std::string& resu
     return std::stol(lido.substr(0, espaco));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Freed memory waits in quarantine there: peaks say nothing of the reader.
+constexpr bool ComSanitizador = true;
+#else
+constexpr bool ComSanitizador = false;
+#endif
+
 // A million empty records are a few megabytes of text, and streams with no
 // end (blanks, zero bytes, opening brackets; cut at 512 MiB so that a fault
 // ends the test) stop with bounded memory.
@@ -200,7 +207,9 @@ TEST(ProdutosJson, MemoriaSegueOsRegistrosNaoOTexto) {
             resultado);
         EXPECT_EQ(resultado.substr(0, c.esperado.size()), c.esperado) << resultado;
         EXPECT_GE(pico, 0) << c.esperado;
-        EXPECT_LT(pico, c.maximoKiB) << c.esperado;
+        if (!ComSanitizador) {
+            EXPECT_LT(pico, c.maximoKiB) << c.esperado;
+        }
     }
 }
 
