@@ -113,7 +113,6 @@ struct CargaEmGeracao::Estado {
 CargaEmGeracao::CargaEmGeracao(TZADeCargaBal& Gerador, const std::string& ADiretorio,
                                int TotalPrevisto)
     : FGerador(Gerador) {
-    ConfereDestino(ADiretorio);
     F = std::make_unique<Estado>(ADiretorio, std::max(TotalPrevisto, 0), Gerador.FAchados);
     Gerador.FArquivosGerados->clear();
     Gerador.FAchados.clear();
@@ -160,6 +159,7 @@ void CargaEmGeracao::Conclui() {
     if (F->Concluida) {
         throw std::logic_error("carga concluída duas vezes");
     }
+    ConfereDestino(F->Pasta);
     if (Quantidade() == 0) {
         throw EZADeCargaBal("Não foram informados os produtos para a geração!");
     }

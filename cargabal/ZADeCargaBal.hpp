@@ -126,9 +126,9 @@ private:
 // generator serves one load at a time.
 class CargaEmGeracao {
 public:
-    // Checks the folder and the model before anything else, as GerarArquivos
-    // does. `TotalPrevisto` is the total the progress reports; 0: unknown,
-    // and the progress then reports 0 as the total until the end.
+    // Sets up the model's walk. `TotalPrevisto` is the total the progress
+    // reports; 0: unknown, and the progress then reports 0 as the total until
+    // the end.
     CargaEmGeracao(TZADeCargaBal& Gerador, const std::string& ADiretorio, int TotalPrevisto = 0);
     ~CargaEmGeracao();
     CargaEmGeracao(const CargaEmGeracao&) = delete;
@@ -137,8 +137,10 @@ public:
     // Writes the product's lines; may settle its information code.
     void Acrescenta(TZADeCargaBalItem& Item);
     int Quantidade() const;
-    // Saves the whole load: no product, a refusal under Estrito or an
-    // interruption leave the folder as it was. Once only.
+    // Checks the folder (as GerarArquivos does first: the products' errors
+    // come before the folder's), then saves the whole load; no product, a
+    // refusal under Estrito or an interruption leave the folder as it was.
+    // Once only.
     void Conclui();
 
 private:
