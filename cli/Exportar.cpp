@@ -220,12 +220,10 @@ int ComandoExportar(const Argumentos& args) {
     gerador.Modelo = ajustes->Modelo;
     gerador.Estrito = opcoes->Estrito;
     TSinaisDeParada sinais;
+    // The saving watches the signals itself. No progress callback: before
+    // the saving a signal ends the command at once, and after it a stop must
+    // not be reported as a load left unwritten.
     gerador.Interrupcao = sinais.Parada();
-    gerador.OnProgresso = [parada = sinais.Parada()](const std::u16string&, int, int) {
-        if (parada.stop_requested()) {
-            throw cargabal::EInterrompido("Geração interrompida.");
-        }
-    };
     try {
         // The rows go to the generator as they come, in memory only: the
         // query may wait on the server for a while, and a signal until the
