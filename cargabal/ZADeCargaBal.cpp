@@ -151,6 +151,9 @@ void CargaEmGeracao::Acrescenta(TZADeCargaBalItem& Item) {
     if (F->Concluida) {
         throw std::logic_error("produto acrescentado a uma carga já concluída");
     }
+    if (FGerador.Interrupcao.stop_requested()) {
+        throw EInterrompido("Geração interrompida.");
+    }
     F->Percurso->Escreve(Item);
     FGerador.ProgressoProduto(Item, Quantidade() - 1, F->Total);
 }

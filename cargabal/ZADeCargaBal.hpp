@@ -135,6 +135,7 @@ public:
     CargaEmGeracao& operator=(const CargaEmGeracao&) = delete;
 
     // Writes the product's lines; may settle its information code.
+    // EInterrompido once the generator's Interrupcao asks to stop.
     void Acrescenta(TZADeCargaBalItem& Item);
     int Quantidade() const;
     // Checks the folder (as GerarArquivos does first: the products' errors

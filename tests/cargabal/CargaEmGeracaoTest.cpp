@@ -2,6 +2,7 @@
 // files and findings as the component's list, and nothing on disk before the
 // load is concluded.
 #include "cargabal/Formatacao.hpp"
+#include "cargabal/GravacaoCarga.hpp"
 #include "cargabal/ZADeCargaBal.hpp"
 #include "comum/PastaTemporaria.hpp"
 
@@ -9,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <stop_token>
 #include <tuple>
 
 namespace cargabal {
@@ -90,8 +92,8 @@ TEST(CargaEmGeracao, UmRegistroReaproveitadoGravaOMesmoQueALista) {
     }
 }
 
-// Whatever stops a load before Conclui (bad input further on, a refusal, a
-// missing folder) leaves the previous load as it was.
+// Whatever stops a load before Conclui (bad input further on, a stop, a
+// refusal, a missing folder) leaves the previous load as it was.
 TEST(CargaEmGeracao, SoConcluiGravaEComAPastaConferidaNoFim) {
     PastaTemporaria pasta;
     testes::EscreveArquivo(pasta / "CADTXT.TXT", "anterior");
@@ -116,6 +118,14 @@ TEST(CargaEmGeracao, SoConcluiGravaEComAPastaConferidaNoFim) {
     semPasta.Acrescenta(item);
     EXPECT_THAT([&] { semPasta.Conclui(); },
                 ::testing::ThrowsMessage<EZADeCargaBal>("Diretorio informado não existe!"));
+
+    std::stop_source parada;
+    c.Interrupcao = parada.get_token();
+    CargaEmGeracao interrompida(c, pasta.Texto());
+    interrompida.Acrescenta(item);
+    parada.request_stop();
+    EXPECT_THROW(interrompida.Acrescenta(item), EInterrompido);
+    c.Interrupcao = {};
 
     c.Estrito = true;
     CargaEmGeracao recusada(c, pasta.Texto());
