@@ -43,7 +43,6 @@ constexpr const char* AjudaGerar =
     "\n"
     "Saída: 0 sucesso; 1 erro do gerador (mensagem na saída de erro); 2 uso ou\n"
     "entrada inválidos (nenhum arquivo é gravado); 3 carga recusada por --estrito.\n"
-    "Um arquivo de produtos maior que 256 MiB é recusado.\n"
     "Os arquivos da carga são substituídos juntos; SIGTERM, SIGINT ou SIGHUP antes\n"
     "disso mantêm a carga anterior, removem os temporários e terminam o comando com\n"
     "o sinal.\n"
@@ -115,43 +114,6 @@ std::optional<int> LeOpcoes(const Argumentos& args, OpcoesGerar& o) {
     return std::nullopt;
 }
 
-// The whole product file, or nothing when it cannot be read; past the limit
-// only the limit and one block more are read, to know that it is too large.
-// Read in blocks and joined once the size is known, each block freed as it
-// is copied, so that memory stays near the file's size.
-std::optional<std::vector<char>> LeLimitado(std::istream& in) {
-    constexpr std::size_t Bloco = 1 << 20;
-    std::vector<std::vector<char>> blocos;
-    std::size_t lidos = 0;
-    while (in && lidos <= LimiteProdutosJson) {
-        std::vector<char>& bloco = blocos.emplace_back(Bloco);
-        in.read(bloco.data(), static_cast<std::streamsize>(Bloco));
-        bloco.resize(static_cast<std::size_t>(in.gcount()));
-        lidos += bloco.size();
-    }
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    std::vector<char> texto;
-    texto.reserve(lidos);
-    for (std::vector<char>& bloco : blocos) {
-        texto.insert(texto.end(), bloco.begin(), bloco.end());
-        std::vector<char>().swap(bloco);
-    }
-    return texto;
-}
-
-std::optional<std::vector<char>> LeTexto(const std::string& caminho) {
-    if (caminho == "-") {
-        return LeLimitado(std::cin);
-    }
-    std::ifstream in(caminho, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    return LeLimitado(in);
-}
-
 } // namespace
 
 int ComandoGerar(const Argumentos& args) {
@@ -167,22 +129,23 @@ int ComandoGerar(const Argumentos& args) {
     if (!modelo) {
         return ErroDeUso("Modelo desconhecido: \"" + o.Modelo + "\" (veja \"cargabal modelos\").");
     }
-    const auto texto = LeTexto(o.Produtos);
-    if (!texto) {
-        std::cerr << "Não foi possível ler o arquivo de produtos \"" << o.Produtos << "\".\n";
-        return SaidaUso;
+    // Read as a stream, record by record: the file is never held whole.
+    std::ifstream arquivo;
+    if (o.Produtos != "-") {
+        arquivo.open(o.Produtos, std::ios::binary);
     }
-    if (texto->size() > LimiteProdutosJson) {
-        std::cerr << "O arquivo de produtos \"" << Trecho(o.Produtos) << "\" passa de "
-                  << LimiteProdutosJson / (1024 * 1024) << " MiB, o limite de leitura.\n";
-        return SaidaUso;
-    }
-
+    std::istream& entrada = o.Produtos == "-" ? std::cin : arquivo;
     cargabal::TZADeCargaBal gerador;
     try {
-        LeProdutosJson(std::string_view(texto->data(), texto->size()), gerador.Produtos());
+        if (!entrada) {
+            throw EFalhaLeituraProdutos("");
+        }
+        LeProdutosJson(entrada, gerador.Produtos());
     } catch (const EEntradaInvalida& e) {
         std::cerr << e.what() << '\n';
+        return SaidaUso;
+    } catch (const EFalhaLeituraProdutos&) {
+        std::cerr << "Não foi possível ler o arquivo de produtos \"" << o.Produtos << "\".\n";
         return SaidaUso;
     }
     gerador.Modelo = *modelo;

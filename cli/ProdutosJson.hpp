@@ -4,6 +4,8 @@
 
 #include "cargabal/ZADeCargaBal.hpp"
 
+#include <functional>
+#include <iosfwd>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -17,14 +19,33 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// At most this many bytes of product file are read: the text and its
-// document are held whole, and the largest loads are a fraction of it.
-inline constexpr std::size_t LimiteProdutosJson = 256u * 1024 * 1024;
+// The product stream itself failed (a read error, not bad content).
+class EFalhaLeituraProdutos : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The file is read as a stream and never held whole; what the parser holds is
+// one value (or one run of blanks and brackets between values) at a time,
+// and such a run past this many bytes is refused as bad input.
+inline constexpr std::size_t LimiteTrechoProdutosJson = 16u * 1024 * 1024;
+
+// Nesting past this depth is refused: records have three levels.
+inline constexpr int LimiteAninhamentoProdutosJson = 512;
 
 // The text for a message: at most a short excerpt, whole characters.
 std::string Trecho(std::string_view texto);
 
-// Appends one record per array element to `destino`; throws EEntradaInvalida.
+// Reads the stream to its end and hands each complete record to `cada`, in
+// order, as soon as its object closes. The record is the reader's: `cada`
+// may change or empty it, and the next one starts afresh. Throws
+// EEntradaInvalida at the first fault (records before it were handed over)
+// and EFalhaLeituraProdutos when the stream cannot be read.
+void LeProdutosJson(std::istream& entrada,
+                    const std::function<void(cargabal::TZADeCargaBalItem&)>& cada);
+
+// The same, appending one record per array element to `destino`.
+void LeProdutosJson(std::istream& entrada, cargabal::TZADeCargaBalItens& destino);
 void LeProdutosJson(std::string_view texto, cargabal::TZADeCargaBalItens& destino);
 
 // An enumerator name of TZADeCargaBalModelo, without regard to case.

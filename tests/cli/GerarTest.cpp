@@ -129,20 +129,27 @@ TEST(CliGerar, MensagemNaoRepeteAEntradaInteira) {
     EXPECT_NE(r.Err.find(std::string(60, 'x') + "…"), std::string::npos) << r.Err;
 }
 
-// A file with no end (or merely a huge one) is refused after the limit, from
-// a path and from standard input alike, before anything is parsed.
-TEST(CliGerar, ArquivoDeProdutosGrandeDemaisERecusado) {
+// A stream with no end stops at its first bad byte, or, when all it holds is
+// blanks, once the run of them passes the limit; never by exhausting memory.
+TEST(CliGerar, FluxoSemFimERecusado) {
     PastaTemporaria pasta;
-    const std::string aviso = "passa de 256 MiB, o limite de leitura.\n";
     auto r = Executa({Exe(), "gerar", "--modelo", "modFilizola", "--produtos", "/dev/zero",
                       "--destino", pasta.Texto()});
     EXPECT_EQ(r.Saida, 2);
-    EXPECT_EQ(r.Err, "O arquivo de produtos \"/dev/zero\" " + aviso);
+    EXPECT_EQ(r.Err, "O arquivo de produtos não é um JSON válido (posição 1).\n");
     r = Executa({"/bin/sh", "-c",
                  "exec \"$0\" gerar --modelo modFilizola --produtos - --destino \"$1\" </dev/zero",
                  Exe(), pasta.Texto()});
     EXPECT_EQ(r.Saida, 2);
-    EXPECT_EQ(r.Err, "O arquivo de produtos \"-\" " + aviso);
+    EXPECT_EQ(r.Err, "O arquivo de produtos não é um JSON válido (posição 1).\n");
+    r = Executa({"/bin/sh", "-c",
+                 "yes '' | exec \"$0\" gerar --modelo modFilizola --produtos - --destino \"$1\"",
+                 Exe(), pasta.Texto()});
+    EXPECT_EQ(r.Saida, 2);
+    EXPECT_NE(r.Err.find("O arquivo de produtos tem mais de 16 MiB seguidos sem um nome de membro "
+                         "ou valor simples"),
+              std::string::npos)
+        << r.Err;
     EXPECT_EQ(QuantosArquivos(pasta.Caminho()), 0u);
 }
 
