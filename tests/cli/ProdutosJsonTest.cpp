@@ -1,7 +1,8 @@
 // The product-file reader as a stream: records handed over one at a time,
 // hostile input stopped at its first fault, memory that follows the records.
-#include "cargabal/Formatacao.hpp"
 #include "cli/ProdutosJson.hpp"
+
+#include "cargabal/Formatacao.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -109,7 +110,8 @@ TEST(ProdutosJson, EntradaHostil) {
         {R"([{"Codigo": 1})", "O arquivo de produtos não é um JSON válido (posição 15)."},
         {R"([{"Codigo": 1}, @])", "O arquivo de produtos não é um JSON válido (posição 17)."},
         {R"([{"Codigo": 1}] [])", "O arquivo de produtos não é um JSON válido (posição 17)."},
-        {"[{\"Descricao\": \"a\0b\"}]"s, "O arquivo de produtos não é um JSON válido (posição 18)."},
+        {"[{\"Descricao\": \"a\0b\"}]"s,
+         "O arquivo de produtos não é um JSON válido (posição 18)."},
         {std::string(1000, '\0'), "O arquivo de produtos não é um JSON válido (posição 1)."},
         {"[{\"Descricao\": \"\xC3\x28\"}]",
          "O arquivo de produtos não é um JSON válido (posição 18)."},
@@ -127,8 +129,7 @@ TEST(ProdutosJson, EntradaHostil) {
          "simples (posição 16842752, registro 1)."},
     };
     for (const auto& c : casos) {
-        EXPECT_EQ(Falha(c.texto).substr(0, c.mensagem.size()), c.mensagem)
-            << c.texto.substr(0, 60);
+        EXPECT_EQ(Falha(c.texto).substr(0, c.mensagem.size()), c.mensagem) << c.texto.substr(0, 60);
     }
 }
 
