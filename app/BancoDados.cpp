@@ -278,6 +278,7 @@ void TConsulta::Executa() {
         throw EBancoDados(MensagemConexao(conexao));
     }
     PQsetSingleRowMode(conexao);
+    FColunas.clear();
     FConexaoDaConsulta = conexao;
     FAtiva = true;
     LeProximaLinha();
@@ -364,11 +365,18 @@ TCampo TConsulta::FieldByName(std::string_view nome) const {
     if (!FAtiva || !FLinha) {
         throw EBancoDados("A consulta não está aberta.");
     }
+    // Every row of a run has the same columns: each name is looked up once.
+    for (const auto& [conhecido, coluna] : FColunas) {
+        if (conhecido == nome) {
+            return TCampo(FLinha.get(), coluna, nome);
+        }
+    }
     const std::string chave(nome);
     const int coluna = PQfnumber(FLinha.get(), chave.c_str());
     if (coluna < 0) {
         throw EBancoDados("Campo \"" + chave + "\" não encontrado.");
     }
+    FColunas.emplace_back(chave, coluna);
     return TCampo(FLinha.get(), coluna, nome);
 }
 

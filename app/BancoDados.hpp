@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct pg_conn;
@@ -135,6 +136,8 @@ private:
     pg_conn* FConexaoDaConsulta = nullptr;
     std::vector<std::unique_ptr<TParametro>> FParametros;
     Resultado FLinha;
+    // The column of each name looked up in the current run.
+    mutable std::vector<std::pair<std::string, int>> FColunas;
     bool FAtiva = false;
     bool FEof = true;
     bool FNoInicio = false;

@@ -60,7 +60,8 @@ cargabal::Currency Preco(const TConsulta& q, std::int32_t codigo, bool precoFutu
                       "Nenhum arquivo foi gerado.");
 }
 
-// Reads the columns of ColunasLidas and no other.
+// Reads the columns of ColunasLidas and no other. The record may be the one
+// of the previous row: every member a row or the generator sets is set here.
 void PreencheItem(const TConsulta& q, bool precoFuturo, cargabal::TZADeCargaBalItem& item) {
     item.ModeloEtiqueta = 1;
     item.Tipo = q.FieldByName("unidademedida").AsString() == "KG"
@@ -71,33 +72,54 @@ void PreencheItem(const TConsulta& q, bool precoFuturo, cargabal::TZADeCargaBalI
     item.ValorVenda = Preco(q, item.Codigo, precoFuturo);
     item.Validade = Validade(q, item.Codigo);
     item.Setor().Codigo = 1;
+    // The only member a walk settles; a new record starts from 0.
+    item.InformacaoExtra().Codigo = 0;
 }
 
 } // namespace
 
+TLinhasProdutos::TLinhasProdutos(TDM1& dm, bool precoFuturo)
+    : FConsulta(dm.QueryProduto), FPrecoFuturo(precoFuturo) {
+    FConsulta.Close();
+    FConsulta.ParamByName("precofuturo").SetAsBoolean(precoFuturo);
+    FConsulta.Open();
+}
+
+TLinhasProdutos::~TLinhasProdutos() {
+    // Rows left unread (a refused row, a failed load) must not keep a
+    // statement running on the server.
+    FConsulta.Close();
+}
+
+void TLinhasProdutos::Envia(cargabal::CargaEmGeracao& carga) {
+    cargabal::TZADeCargaBalItem item;
+    for (FConsulta.First(); !FConsulta.Eof(); FConsulta.Next()) {
+        PreencheItem(FConsulta, FPrecoFuturo, item);
+        carga.Acrescenta(item);
+    }
+}
+
 void CarregaProdutos(TDM1& dm, bool precoFuturo, cargabal::TZADeCargaBalItens& produtos) {
     produtos.Clear();
+    TLinhasProdutos linhas(dm, precoFuturo);
     TConsulta& q = dm.QueryProduto;
-    q.Close();
-    q.ParamByName("precofuturo").SetAsBoolean(precoFuturo);
-    q.Open();
     try {
         for (q.First(); !q.Eof(); q.Next()) {
             PreencheItem(q, precoFuturo, produtos.New());
         }
     } catch (...) {
-        // A refused row leaves no half-filled list behind for the generator,
-        // and no statement running on the server.
+        // A refused row leaves no half-filled list behind for the generator.
         produtos.Clear();
-        q.Close();
         throw;
     }
 }
 
 void ExportaProdutos(TDM1& dm, cargabal::TZADeCargaBal& gerador, bool precoFuturo,
                      const std::string& pasta) {
-    CarregaProdutos(dm, precoFuturo, gerador.Produtos());
-    gerador.GerarArquivos(pasta);
+    TLinhasProdutos linhas(dm, precoFuturo);
+    cargabal::CargaEmGeracao carga(gerador, pasta);
+    linhas.Envia(carga);
+    carga.Conclui();
 }
 
 std::optional<TAvisoAchados> AvisoDosAchados(const std::vector<cargabal::Achado>& achados) {

@@ -38,8 +38,26 @@ inline constexpr std::array<std::string_view, 6> ColunasLidas = {
 // and appends one record per row. No file is written when a row is refused.
 void CarregaProdutos(TDM1& dm, bool precoFuturo, cargabal::TZADeCargaBalItens& produtos);
 
-// CarregaProdutos, then GerarArquivos into `pasta` with the model already set
-// on `gerador`.
+// The rows of the product query, opened with the future-price choice (the
+// server's errors come here, before anything else), read one at a time into
+// one record that goes to a load: no list of products is held.
+class TLinhasProdutos {
+public:
+    TLinhasProdutos(TDM1& dm, bool precoFuturo);
+    ~TLinhasProdutos();
+    TLinhasProdutos(const TLinhasProdutos&) = delete;
+    TLinhasProdutos& operator=(const TLinhasProdutos&) = delete;
+
+    // Every row to `carga`; a refused row throws EExportacao before `carga`
+    // is concluded, so nothing is written.
+    void Envia(cargabal::CargaEmGeracao& carga);
+
+private:
+    TConsulta& FConsulta;
+    bool FPrecoFuturo;
+};
+
+// The whole export into `pasta` with the model already set on `gerador`.
 void ExportaProdutos(TDM1& dm, cargabal::TZADeCargaBal& gerador, bool precoFuturo,
                      const std::string& pasta);
 

@@ -5,7 +5,9 @@
 #include "cargabal/PaginaDeCodigo.hpp"
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace cargabal {
@@ -310,40 +312,81 @@ std::u16string LinhaDoRegistro(const Registro& registro, const Contexto& context
     return NovaLinha(registro, contexto, rascunho);
 }
 
+struct PercursoCarga::Estado {
+    Estado(const PlanoEscrita* p, const DestinosCarga& l, const ConfiguracaoNumerica& n,
+           DestinoAchados* achados)
+        : Plano(p), Listas(l), Numeros(n) {
+        for (std::size_t i = 0; i < l.size(); ++i) {
+            Destinos[i] = l[i];
+        }
+        Destinos[ListaTeclados] = &Teclados;
+        if (achados != nullptr) {
+            Registrador.emplace(*achados);
+        }
+        // The computed texts of the whole walk share one buffer.
+        Rascunho.reserve(64);
+    }
+
+    const PlanoEscrita* Plano;
+    DestinosCarga Listas;
+    ConfiguracaoNumerica Numeros;
+    ListaLinhas Teclados;
+    std::array<ListaLinhas*, QuantidadeDestinos> Destinos{};
+    std::optional<RegistradorCarga> Registrador;
+    std::u16string Rascunho;
+    int Escritos = 0;
+    bool Concluido = false;
+};
+
+PercursoCarga::PercursoCarga(const PlanoEscrita* plano, const DestinosCarga& listas,
+                             const ConfiguracaoNumerica& numeros, DestinoAchados* achados)
+    : F(std::make_unique<Estado>(plano, listas, numeros, achados)) {}
+
+PercursoCarga::~PercursoCarga() = default;
+
+void PercursoCarga::Escreve(TZADeCargaBalItem& item) {
+    if (F->Concluido) {
+        throw std::logic_error("produto dado a um percurso já concluído");
+    }
+    ++F->Escritos;
+    if (F->Plano != nullptr) {
+        EscreveProduto(*F->Plano, item, F->Escritos, F->Destinos.data(), F->Numeros, F->Rascunho,
+                       F->Registrador ? &*F->Registrador : nullptr);
+    }
+}
+
+void PercursoCarga::Conclui() {
+    if (F->Concluido) {
+        return;
+    }
+    F->Concluido = true;
+    ListaLinhas* teclas = F->Listas[static_cast<std::size_t>(TipoLista::Teclado)];
+    if (F->Plano != nullptr && F->Plano->MesclaTeclados && teclas != nullptr &&
+        !F->Teclados.Vazia()) {
+        teclas->InsereNaFrente(F->Teclados);
+        if (F->Registrador) {
+            F->Registrador->TecladosNaFrente(F->Teclados.Count());
+        }
+    }
+}
+
+int PercursoCarga::Produtos() const {
+    return F->Escritos;
+}
+
 void EscreveCarga(const PlanoEscrita* plano, TZADeCargaBalItens& produtos,
                   const DestinosCarga& listas, const ConfiguracaoNumerica& numeros,
                   const ProgressoDoProduto& progresso, DestinoAchados* achados) {
-    ListaLinhas teclados;
-    // The computed texts of the whole walk share one buffer.
-    std::u16string rascunho;
-    rascunho.reserve(64);
-    std::array<ListaLinhas*, QuantidadeDestinos> destinos{};
-    for (std::size_t i = 0; i < listas.size(); ++i) {
-        destinos[i] = listas[i];
-    }
-    destinos[ListaTeclados] = &teclados;
-    std::optional<RegistradorCarga> registrador;
-    if (achados != nullptr) {
-        registrador.emplace(*achados);
-    }
+    PercursoCarga percurso(plano, listas, numeros, achados);
     const int total = produtos.Count();
     for (int i = 0; i < total; ++i) {
         TZADeCargaBalItem& item = produtos.Items(i);
-        if (plano != nullptr) {
-            EscreveProduto(*plano, item, i + 1, destinos.data(), numeros, rascunho,
-                           registrador ? &*registrador : nullptr);
-        }
+        percurso.Escreve(item);
         if (progresso) {
             progresso(item, i, total);
         }
     }
-    ListaLinhas* teclas = listas[static_cast<std::size_t>(TipoLista::Teclado)];
-    if (plano != nullptr && plano->MesclaTeclados && teclas != nullptr && !teclados.Vazia()) {
-        teclas->InsereNaFrente(teclados);
-        if (registrador) {
-            registrador->TecladosNaFrente(teclados.Count());
-        }
-    }
+    percurso.Conclui();
 }
 
 namespace calculo {

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -155,6 +156,30 @@ using ProgressoDoProduto = std::function<void(const TZADeCargaBalItem&, int Atua
 struct DestinoAchados {
     std::vector<Achado>& Achados;
     std::array<std::string, QuantidadeListas> Arquivos;
+};
+
+// A walk of `plano` over products given one at a time: each product's lines
+// go into the lists as it arrives, numbered from 1 in that order, so that the
+// caller may reuse one record. Conclui, after the last product, puts the
+// keyboard lines in front of the key list. A null plan writes nothing.
+// With `achados` (which must outlive the walk), findings are recorded as in
+// EscreveCarga.
+class PercursoCarga {
+public:
+    PercursoCarga(const PlanoEscrita* plano, const DestinosCarga& listas,
+                  const ConfiguracaoNumerica& numeros, DestinoAchados* achados = nullptr);
+    ~PercursoCarga();
+    PercursoCarga(const PercursoCarga&) = delete;
+    PercursoCarga& operator=(const PercursoCarga&) = delete;
+
+    // The walk may settle the product's information code on `item`.
+    void Escreve(TZADeCargaBalItem& item);
+    void Conclui();
+    int Produtos() const;
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> F;
 };
 
 // Writes every product's lines by the plan, then reports the product through

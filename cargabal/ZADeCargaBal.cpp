@@ -9,6 +9,7 @@
 #include "cargabal/Modelos.hpp"
 #include "cargabal/NomesArquivos.hpp"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <sys/stat.h>
@@ -40,6 +41,16 @@ std::string ProblemaDaPasta(const std::string& caminho) {
         return "Diretorio informado \"" + caminho + "\" não é uma pasta!";
     }
     return {};
+}
+
+// The folder checks that come before anything else.
+void ConfereDestino(const std::string& pasta) {
+    if (SoBrancos(pasta)) {
+        throw EZADeCargaBal("Informe o diretório onde serão gerados os arquivos de carga!");
+    }
+    if (const std::string problema = ProblemaDaPasta(pasta); !problema.empty()) {
+        throw EZADeCargaBal(problema);
+    }
 }
 
 } // namespace
@@ -74,63 +85,120 @@ void TZADeCargaBal::ProgressoProduto(const TZADeCargaBalItem& Item, int Atual, i
 }
 
 void TZADeCargaBal::GerarArquivos(const std::string& ADiretorio) {
-    if (SoBrancos(ADiretorio)) {
-        throw EZADeCargaBal("Informe o diretório onde serão gerados os arquivos de carga!");
-    }
-    if (const std::string problema = ProblemaDaPasta(ADiretorio); !problema.empty()) {
-        throw EZADeCargaBal(problema);
-    }
+    ConfereDestino(ADiretorio);
     if (FProdutos->Count() == 0) {
         throw EZADeCargaBal("Não foram informados os produtos para a geração!");
     }
-    FArquivosGerados->clear();
-    FAchados.clear();
+    CargaEmGeracao carga(*this, ADiretorio, FProdutos->Count());
+    for (int i = 0; i < FProdutos->Count(); ++i) {
+        carga.Acrescenta(FProdutos->Items(i));
+    }
+    carga.Conclui();
+}
 
-    std::array<ListaLinhas, QuantidadeListas> listas;
-    auto lista = [&listas](TipoLista t) { return &listas[static_cast<std::size_t>(t)]; };
-    const int total = FProdutos->Count();
-    Progresso(u"Iniciando a geração dos arquivos", 0, total);
+// ---- A load given one product at a time -----------------------------------
+
+struct CargaEmGeracao::Estado {
+    Estado(const std::string& pasta, int total, std::vector<Achado>& achados)
+        : Pasta(pasta), Total(total), Achados{achados, {}} {}
+
+    std::string Pasta;
+    int Total;
+    std::array<ListaLinhas, QuantidadeListas> Listas;
+    DestinoAchados Achados;
+    std::unique_ptr<PercursoCarga> Percurso;
+    bool Concluida = false;
+};
+
+CargaEmGeracao::CargaEmGeracao(TZADeCargaBal& Gerador, const std::string& ADiretorio,
+                               int TotalPrevisto)
+    : FGerador(Gerador) {
+    F = std::make_unique<Estado>(ADiretorio, std::max(TotalPrevisto, 0), Gerador.FAchados);
+    Gerador.FArquivosGerados->clear();
+    Gerador.FAchados.clear();
+    Gerador.Progresso(u"Iniciando a geração dos arquivos", 0, F->Total);
 
     const DescricaoModelo* descricao = nullptr;
     try {
-        descricao = &DescricaoDe(Modelo);
+        descricao = &DescricaoDe(Gerador.Modelo);
     } catch (const std::out_of_range&) {
         throw EZADeCargaBal("Modelo de balança desconhecido: " +
-                            std::to_string(static_cast<int>(Modelo)));
+                            std::to_string(static_cast<int>(Gerador.Modelo)));
     }
     std::array<ListaLinhas*, MaximoParametros> parametros{};
     for (std::size_t i = 0; i < parametros.size(); ++i) {
         if (const auto& papel = descricao->Listas[i]) {
-            parametros[i] = lista(*papel);
+            parametros[i] = &F->Listas[static_cast<std::size_t>(*papel)];
         }
     }
-    Despacha(*descricao, parametros.data());
-
-    if (Estrito && Conta(FAchados).Graves() > 0) {
-        throw ECargaRecusada("Carga recusada, nenhum arquivo foi gravado:\n" +
-                             ListaGraves(FAchados, 10));
+    Gerador.FEmPreparo = this;
+    try {
+        Gerador.Despacha(*descricao, parametros.data());
+    } catch (...) {
+        Gerador.FEmPreparo = nullptr;
+        throw;
     }
+    Gerador.FEmPreparo = nullptr;
+}
 
+CargaEmGeracao::~CargaEmGeracao() = default;
+
+int CargaEmGeracao::Quantidade() const {
+    return F->Percurso->Produtos();
+}
+
+void CargaEmGeracao::Acrescenta(TZADeCargaBalItem& Item) {
+    if (F->Concluida) {
+        throw std::logic_error("produto acrescentado a uma carga já concluída");
+    }
+    if (FGerador.Interrupcao.stop_requested()) {
+        throw EInterrompido("Geração interrompida.");
+    }
+    F->Percurso->Escreve(Item);
+    FGerador.ProgressoProduto(Item, Quantidade() - 1, F->Total);
+}
+
+void CargaEmGeracao::Conclui() {
+    if (F->Concluida) {
+        throw std::logic_error("carga concluída duas vezes");
+    }
+    ConfereDestino(F->Pasta);
+    if (Quantidade() == 0) {
+        throw EZADeCargaBal("Não foram informados os produtos para a geração!");
+    }
+    F->Concluida = true;
+    F->Percurso->Conclui();
+    if (FGerador.Estrito && Conta(FGerador.FAchados).Graves() > 0) {
+        throw ECargaRecusada("Carga recusada, nenhum arquivo foi gravado:\n" +
+                             ListaGraves(FGerador.FAchados, 10));
+    }
+    Grava();
+    const int total = Quantidade();
+    FGerador.Progresso(u"Terminado", total, total);
+}
+
+void CargaEmGeracao::Grava() {
+    const TZADeCargaBalModelo modelo = FGerador.Modelo;
     // The whole load is on disk before the first file is replaced: a scale
     // never sees new items beside old auxiliary files.
-    GravacaoCarga gravacao(ADiretorio, Interrupcao);
+    GravacaoCarga gravacao(F->Pasta, FGerador.Interrupcao);
     std::vector<std::string> daCarga;
     for (int i = 0; i < QuantidadeListas; ++i) {
-        const ListaLinhas& l = listas[static_cast<std::size_t>(i)];
+        const ListaLinhas& l = F->Listas[static_cast<std::size_t>(i)];
         if (l.Vazia()) {
             continue;
         }
         const auto tipo = static_cast<TipoLista>(i);
-        const std::string nome = NomeArquivo(Modelo, tipo);
+        const std::string nome = NomeArquivo(modelo, tipo);
         if (nome.empty()) {
-            throw EZADeCargaBal("O modelo " + NomeEnumerador(Modelo) +
+            throw EZADeCargaBal("O modelo " + NomeEnumerador(modelo) +
                                 " não tem nome de arquivo para uma lista preenchida");
         }
         const std::string bytes = LinhasWindows1252(l.Linhas());
         daCarga.push_back(gravacao.Caminho(nome));
         // A file already holding these bytes keeps its inode and time, so the
         // scale's software watching the folder sees only real changes.
-        if (SoSubstituiAlterados && MesmoConteudo(daCarga.back(), bytes)) {
+        if (FGerador.SoSubstituiAlterados && MesmoConteudo(daCarga.back(), bytes)) {
             continue;
         }
         gravacao.Prepara(nome, bytes, tipo == TipoLista::Itens);
@@ -138,11 +206,10 @@ void TZADeCargaBal::GerarArquivos(const std::string& ADiretorio) {
     try {
         gravacao.Conclui();
     } catch (...) {
-        *FArquivosGerados = gravacao.Substituidos();
+        *FGerador.FArquivosGerados = gravacao.Substituidos();
         throw;
     }
-    *FArquivosGerados = std::move(daCarga);
-    Progresso(u"Terminado", total, total);
+    *FGerador.FArquivosGerados = std::move(daCarga);
 }
 
 void TZADeCargaBal::Despacha(const DescricaoModelo& modelo, ListaLinhas* const* p) {
@@ -176,8 +243,13 @@ void TZADeCargaBal::Despacha(const DescricaoModelo& modelo, ListaLinhas* const* 
     }
 }
 
+// Sets up the walk of the load being prepared: the plan of writer `e` with
+// the lists in the writer's parameter order.
 void TZADeCargaBal::Escreve(Escritor e, std::optional<int> variante,
                             std::initializer_list<ListaLinhas*> parametros) {
+    if (FEmPreparo == nullptr) {
+        throw std::logic_error("escritor chamado fora da preparação de uma carga");
+    }
     DestinosCarga destinos{};
     const ListasDoEscritor papeis = ParametrosDoEscritor(e);
     std::size_t i = 0;
@@ -187,17 +259,13 @@ void TZADeCargaBal::Escreve(Escritor e, std::optional<int> variante,
         }
         ++i;
     }
-    DestinoAchados achados{FAchados, {}};
+    CargaEmGeracao::Estado& carga = *FEmPreparo->F;
     for (int l = 0; l < QuantidadeListas; ++l) {
-        achados.Arquivos[static_cast<std::size_t>(l)] =
+        carga.Achados.Arquivos[static_cast<std::size_t>(l)] =
             NomeArquivo(Modelo, static_cast<TipoLista>(l));
     }
-    EscreveCarga(
-        PlanoDaVariante(e, variante), *FProdutos, destinos, Numeros,
-        [this](const TZADeCargaBalItem& p, int atual, int total) {
-            ProgressoProduto(p, atual, total);
-        },
-        &achados);
+    carga.Percurso = std::make_unique<PercursoCarga>(PlanoDaVariante(e, variante), destinos,
+                                                     Numeros, &carga.Achados);
 }
 
 } // namespace cargabal

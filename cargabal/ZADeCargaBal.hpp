@@ -18,6 +18,7 @@
 
 namespace cargabal {
 
+class CargaEmGeracao;
 class ListaLinhas;
 enum class Escritor : int;
 struct DescricaoModelo;
@@ -77,17 +78,19 @@ public:
     void GerarArquivos(const std::string& ADiretorio);
 
 private:
+    friend class CargaEmGeracao;
+
     void Progresso(const std::u16string& Mensagem, int Atual, int Total);
     void ProgressoProduto(const TZADeCargaBalItem& Item, int Atual, int Total);
 
     // Calls the writer of `modelo` with the lists of its row.
     void Despacha(const DescricaoModelo& modelo, ListaLinhas* const* listas);
-    // Walks the plan of writer `e` for `variante`, the lists given in the
-    // writer's parameter order.
+    // Sets up the walk of the load being prepared (FEmPreparo): the plan of
+    // writer `e` for `variante`, the lists in the writer's parameter order.
     void Escreve(Escritor e, std::optional<int> variante,
                  std::initializer_list<ListaLinhas*> parametros);
 
-    // One writer per model family; each walks its plan.
+    // One writer per model family; each sets up the walk of its plan.
     void GerarFilizola(ListaLinhas* Itens, ListaLinhas* Setor, ListaLinhas* Nutricional,
                        ListaLinhas* Receita);
     void GerarToledo(ListaLinhas* Itens, ListaLinhas* Nutricional, ListaLinhas* Receita,
@@ -111,6 +114,43 @@ private:
     std::unique_ptr<TZADeCargaBalItens> FProdutos;
     std::unique_ptr<std::vector<std::string>> FArquivosGerados;
     std::vector<Achado> FAchados;
+    // The load whose walk Despacha is setting up.
+    CargaEmGeracao* FEmPreparo = nullptr;
+};
+
+// A load whose products are given one at a time (the rows of a query, the
+// records of a stream): each product's lines are written in memory as it
+// arrives, so that the caller may reuse one record, and nothing reaches the
+// folder before Conclui. Settings, progress and results (ArquivosGerados,
+// Achados) are those of the generator, which must outlive the load; a
+// generator serves one load at a time.
+class CargaEmGeracao {
+public:
+    // Sets up the model's walk. `TotalPrevisto` is the total the progress
+    // reports; 0: unknown, and the progress then reports 0 as the total until
+    // the end.
+    CargaEmGeracao(TZADeCargaBal& Gerador, const std::string& ADiretorio, int TotalPrevisto = 0);
+    ~CargaEmGeracao();
+    CargaEmGeracao(const CargaEmGeracao&) = delete;
+    CargaEmGeracao& operator=(const CargaEmGeracao&) = delete;
+
+    // Writes the product's lines; may settle its information code.
+    // EInterrompido once the generator's Interrupcao asks to stop.
+    void Acrescenta(TZADeCargaBalItem& Item);
+    int Quantidade() const;
+    // Checks the folder (as GerarArquivos does first: the products' errors
+    // come before the folder's), then saves the whole load; no product, a
+    // refusal under Estrito or an interruption leave the folder as it was.
+    // Once only.
+    void Conclui();
+
+private:
+    friend class TZADeCargaBal;
+    struct Estado;
+    void Grava();
+
+    TZADeCargaBal& FGerador;
+    std::unique_ptr<Estado> F;
 };
 
 // Display name of a model ("Toledo MGV5 Ver1" for modToledoMGV5Ver1).

@@ -260,15 +260,18 @@ private:
             instantaneo.Confirma();
             return;
         }
-        loja::CarregaProdutos(FDm, FAjustes.PrecoFuturo, FGerador.Produtos());
+        // The rows go to the generator as they come; nothing reaches the
+        // folder before the load is concluded.
+        loja::TLinhasProdutos linhas(FDm, FAjustes.PrecoFuturo);
+        cargabal::CargaEmGeracao carga(FGerador, FAjustes.Pasta);
+        linhas.Envia(carga);
         instantaneo.Confirma();
 
         const TCargaNaPasta antes = LeCargaNaPasta(FAjustes.Modelo, FAjustes.Pasta);
         // Until it succeeds, the next check exports whatever it finds: a
         // failure may have left the folder between two loads.
         FPendente = true;
-        FGerador.GerarArquivos(FAjustes.Pasta);
-        FGerador.Produtos().Clear();
+        carga.Conclui();
         if (const auto contagem = cargabal::Conta(FGerador.Achados());
             contagem.AlemDeTextosCortados()) {
             Registra(cargabal::ResumoAchados(contagem));

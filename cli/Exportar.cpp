@@ -219,19 +219,21 @@ int ComandoExportar(const Argumentos& args) {
     cargabal::TZADeCargaBal gerador;
     gerador.Modelo = ajustes->Modelo;
     gerador.Estrito = opcoes->Estrito;
-    // The query may wait on the server for a while; a signal then ends the
-    // command at once. Only the writing of the files is guarded.
     TSinaisDeParada sinais;
-    loja::CarregaProdutos(dm, ajustes->PrecoFuturo, gerador.Produtos());
+    // The saving watches the signals itself. No progress callback: before
+    // the saving a signal ends the command at once, and after it a stop must
+    // not be reported as a load left unwritten.
     gerador.Interrupcao = sinais.Parada();
-    gerador.OnProgresso = [parada = sinais.Parada()](const std::u16string&, int, int) {
-        if (parada.stop_requested()) {
-            throw cargabal::EInterrompido("Geração interrompida.");
-        }
-    };
     try {
+        // The rows go to the generator as they come, in memory only: the
+        // query may wait on the server for a while, and a signal until the
+        // files are written ends the command at once. Only the writing of
+        // the files is guarded.
+        loja::TLinhasProdutos linhas(dm, ajustes->PrecoFuturo);
+        cargabal::CargaEmGeracao carga(gerador, ajustes->Pasta);
+        linhas.Envia(carga);
         TSinaisDeParada::TGeracao geracao(sinais);
-        gerador.GerarArquivos(ajustes->Pasta);
+        carga.Conclui();
     } catch (const cargabal::ECargaRecusada& e) {
         sinais.TerminaSeRecebido(false);
         std::cerr << e.what() << '\n';

@@ -114,6 +114,37 @@ std::optional<int> LeOpcoes(const Argumentos& args, OpcoesGerar& o) {
     return std::nullopt;
 }
 
+// Reads the product file as a stream, each record going to `carga` as soon
+// as it is complete; empty when it was read to its end, otherwise the exit
+// status, with the message on stderr. Nothing is saved here.
+std::optional<int> LeProdutos(const std::string& caminho, cargabal::CargaEmGeracao& carga) {
+    std::ifstream arquivo;
+    if (caminho != "-") {
+        arquivo.open(caminho, std::ios::binary);
+    }
+    std::istream& entrada = caminho == "-" ? std::cin : arquivo;
+    try {
+        if (!entrada) {
+            throw EFalhaLeituraProdutos("");
+        }
+        LeProdutosJson(entrada,
+                       [&carga](cargabal::TZADeCargaBalItem& item) { carga.Acrescenta(item); });
+    } catch (const EEntradaInvalida& e) {
+        std::cerr << e.what() << '\n';
+        return SaidaUso;
+    } catch (const EFalhaLeituraProdutos&) {
+        std::cerr << "Não foi possível ler o arquivo de produtos \"" << caminho << "\".\n";
+        return SaidaUso;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The generator's own failure on a record.
+        std::cerr << e.what() << '\n';
+        return SaidaErro;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int ComandoGerar(const Argumentos& args) {
@@ -129,25 +160,7 @@ int ComandoGerar(const Argumentos& args) {
     if (!modelo) {
         return ErroDeUso("Modelo desconhecido: \"" + o.Modelo + "\" (veja \"cargabal modelos\").");
     }
-    // Read as a stream, record by record: the file is never held whole.
-    std::ifstream arquivo;
-    if (o.Produtos != "-") {
-        arquivo.open(o.Produtos, std::ios::binary);
-    }
-    std::istream& entrada = o.Produtos == "-" ? std::cin : arquivo;
     cargabal::TZADeCargaBal gerador;
-    try {
-        if (!entrada) {
-            throw EFalhaLeituraProdutos("");
-        }
-        LeProdutosJson(entrada, gerador.Produtos());
-    } catch (const EEntradaInvalida& e) {
-        std::cerr << e.what() << '\n';
-        return SaidaUso;
-    } catch (const EFalhaLeituraProdutos&) {
-        std::cerr << "Não foi possível ler o arquivo de produtos \"" << o.Produtos << "\".\n";
-        return SaidaUso;
-    }
     gerador.Modelo = *modelo;
     if (o.Decimal) {
         gerador.Numeros.SeparadorDecimal = *o.Decimal;
@@ -156,6 +169,21 @@ int ComandoGerar(const Argumentos& args) {
         gerador.Numeros.SeparadorMilhar = *o.Milhar;
     }
     gerador.Estrito = o.Estrito;
+    // The total is known only at the end: the file is a stream.
+    gerador.OnProgresso = [&o](const std::u16string& m, int atual, int total) {
+        if (o.Progresso) {
+            std::cerr << '[' << atual << '/' << (total > 0 ? std::to_string(total) : "?") << "] "
+                      << cargabal::Utf8(m) << '\n';
+        }
+    };
+    // Until the load is saved a signal ends the command at once: the
+    // products are written in memory only.
+    TSinaisDeParada sinais;
+    gerador.Interrupcao = sinais.Parada();
+    cargabal::CargaEmGeracao carga(gerador, o.Destino);
+    if (const auto erro = LeProdutos(o.Produtos, carga)) {
+        return *erro;
+    }
     std::optional<ArquivoRelatorio> relatorio;
     if (!o.Relatorio.empty()) {
         std::string erro;
@@ -165,20 +193,9 @@ int ComandoGerar(const Argumentos& args) {
             return SaidaUso;
         }
     }
-    TSinaisDeParada sinais;
-    gerador.Interrupcao = sinais.Parada();
-    gerador.OnProgresso = [&o, parada = sinais.Parada()](const std::u16string& m, int atual,
-                                                         int total) {
-        if (parada.stop_requested()) {
-            throw cargabal::EInterrompido("Geração interrompida.");
-        }
-        if (o.Progresso) {
-            std::cerr << '[' << atual << '/' << total << "] " << cargabal::Utf8(m) << '\n';
-        }
-    };
     try {
         TSinaisDeParada::TGeracao geracao(sinais);
-        gerador.GerarArquivos(o.Destino);
+        carga.Conclui();
     } catch (const std::bad_alloc&) {
         sinais.TerminaSeRecebido(false);
         throw;

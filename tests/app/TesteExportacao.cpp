@@ -108,6 +108,29 @@ TEST_F(Exportacao, ValidadeForaDe16BitsParaSemGravarNada) {
     }
 }
 
+// The rows go to the generator as they come: a refused row far into the
+// catalogue still leaves the previous load in the folder as it was.
+TEST_F(Exportacao, LinhaRecusadaNoFimDoCatalogoMantemACargaAnterior) {
+    testes::PastaTemporaria pasta;
+    FBanco->Sql("INSERT INTO produto (codproduto, descricao, preco, validade, codgrupo, "
+                "unidademedida) SELECT i, 'P' || i, 1, 5, 1, 'KG' FROM generate_series(1, "
+                "90000) i;");
+    loja::ExportaProdutos(FDm, FGerador, false, pasta.Texto());
+    ASSERT_EQ(FGerador.ArquivosGerados(), std::vector<std::string>{pasta / "CADTXT.TXT"});
+    const std::string anterior = testes::LeArquivo(pasta / "CADTXT.TXT");
+    ASSERT_EQ(anterior.size(), 90000u * 171);
+
+    FBanco->Sql("UPDATE produto SET validade = 40000 WHERE codproduto = 90000;");
+    EXPECT_THAT([&] { loja::ExportaProdutos(FDm, FGerador, false, pasta.Texto()); },
+                ::testing::ThrowsMessage<EExportacao>(::testing::HasSubstr("produto 90000")));
+    EXPECT_EQ(testes::LeArquivo(pasta / "CADTXT.TXT"), anterior);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta.Caminho()),
+                            std::filesystem::directory_iterator{}),
+              1);
+    EXPECT_EQ(FGerador.Produtos().Count(), 0) << "the export holds no list of products";
+    EXPECT_EQ(FBanco->ConsultasEmAndamento(), 0);
+}
+
 TEST_F(Exportacao, PrecoNaoNumericoParaComMensagem) {
     FBanco->Sql("INSERT INTO produto VALUES (5, 'X', 'NaN', 1, 1, 'KG', NULL, 0);");
     testes::PastaTemporaria pasta;

@@ -173,6 +173,24 @@ TEST(ConsultaParametros, ParametroForaDeLiteraisEConversoes) {
     EXPECT_THAT(q.TextoServidor(), HasSubstr("case when $1 is true"));
 }
 
+// Columns are found by name once per run: a new text with the columns in
+// another order reads the right ones, and a missing name is still an error.
+TEST_F(ProdutoSource, ColunasPorNomeEmCadaExecucao) {
+    auto& q = FDm.QueryProduto;
+    const struct {
+        std::vector<std::string> Sql;
+        int A, B;
+    } casos[] = {{{"SELECT 1 AS a, 2 AS b"}, 1, 2}, {{"SELECT 3 AS b, 4 AS a"}, 4, 3}};
+    for (const auto& c : casos) {
+        q.SQL = c.Sql;
+        q.Open();
+        EXPECT_EQ(q.FieldByName("b").AsInteger(), c.B);
+        EXPECT_EQ(q.FieldByName("a").AsInteger(), c.A);
+        EXPECT_EQ(q.FieldByName("B").AsInteger(), c.B) << "names without regard to case";
+        EXPECT_THROW(q.FieldByName("c"), EBancoDados);
+    }
+}
+
 TEST(ConsultaErros, MensagensDoProprioServidor) {
     EXIGE_POSTGRES();
     BancoTeste banco;

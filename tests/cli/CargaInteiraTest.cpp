@@ -190,9 +190,9 @@ protected:
 
 // Points from the writers' work to the last rename. SIGKILL has no point
 // between two renames: that is the window no program can close.
-const Ponto Escrevendo{"escrevendo", "[1/" + std::to_string(Quantidade) + "]"};
-const Ponto Metade{"metade",
-                   "[" + std::to_string(Quantidade / 2) + "/" + std::to_string(Quantidade) + "]"};
+// The product file is a stream: the total is known only once it is saved.
+const Ponto Escrevendo{"escrevendo", "[1/?]"};
+const Ponto Metade{"metade", "[" + std::to_string(Quantidade / 2) + "/?]"};
 const Ponto PrimeiroTemporario{"1º temporário", "", IN_CLOSE_WRITE, 1};
 const Ponto QuartoTemporario{"4º temporário", "", IN_CLOSE_WRITE, 4};
 const Ponto OitavoTemporario{"8º temporário", "", IN_CLOSE_WRITE, 8};

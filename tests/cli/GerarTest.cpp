@@ -49,7 +49,7 @@ TEST(CliGerar, ArquivoBomComTodasAsFormasDeValor) {
     const std::string cad = testes::LeArquivo(pasta / "CADTXT.TXT");
     EXPECT_EQ(cad.substr(0, 40), "000123PQUEIJO PRATO          0003990030 ");
     EXPECT_EQ(cad.substr(171, 40), "000007UP\xC3O                   0000499000 ");
-    EXPECT_NE(r.Err.find("[0/2] Gerando produto 000123 QUEIJO PRATO"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("[0/?] Gerando produto 000123 QUEIJO PRATO"), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find("[2/2] Terminado"), std::string::npos);
 }
 
@@ -103,6 +103,30 @@ TEST(CliGerar, EntradaRuimNaoGravaNada) {
         EXPECT_EQ(QuantosArquivos(pasta.Caminho()), 0u) << c.json;
         EXPECT_TRUE(r.Out.empty());
     }
+}
+
+// Records are written in memory as they are read: a bad one far into the
+// stream still leaves the previous load in the folder as it was.
+TEST(CliGerar, RegistroRuimNoFimDoFluxoMantemACargaAnterior) {
+    PastaTemporaria pasta;
+    std::string json = "[";
+    for (int i = 1; i < 90000; ++i) {
+        json += (i > 1 ? ",{\"Codigo\":" : "{\"Codigo\":") + std::to_string(i) +
+                ",\"ValorVenda\":\"1.00\",\"Setor\":{\"Descricao\":\"S" + std::to_string(i % 50) +
+                "\"}}";
+    }
+    const std::string bom = json + R"(,{"Codigo": 90000}])";
+    ASSERT_EQ(Gerar(bom, pasta.Texto()).Saida, 0);
+    const std::string cad = testes::LeArquivo(pasta / "CADTXT.TXT");
+    const std::string setor = testes::LeArquivo(pasta / "SETORTXT.TXT");
+    ASSERT_EQ(cad.size(), 90000u * 171);
+
+    const auto r = Gerar(json + R"(,{"Codigo": 90000, "Validade": 40000}])", pasta.Texto());
+    EXPECT_EQ(r.Saida, 2);
+    EXPECT_NE(r.Err.find("Registro 90000, membro \"Validade\""), std::string::npos) << r.Err;
+    EXPECT_EQ(testes::LeArquivo(pasta / "CADTXT.TXT"), cad);
+    EXPECT_EQ(testes::LeArquivo(pasta / "SETORTXT.TXT"), setor);
+    EXPECT_EQ(QuantosArquivos(pasta.Caminho()), 2u);
 }
 
 // Hostile values of any size: the message quotes at most a short excerpt.
