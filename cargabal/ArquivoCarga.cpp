@@ -1,5 +1,7 @@
 #include "cargabal/ArquivoCarga.hpp"
 
+#include "cargabal/LeituraLinhas.hpp"
+
 #include <array>
 #include <memory>
 #include <unicode/ucnv.h>
@@ -132,6 +134,25 @@ std::string LinhasWindows1252(const std::vector<std::u16string>& linhas) {
     }
     bytes.resize(static_cast<std::size_t>(fim - bytes.data()));
     return bytes;
+}
+
+void AcrescentaWindows1252(std::string& bytes, std::u16string_view texto) {
+    const std::size_t antes = bytes.size();
+    bytes.resize(antes + texto.size());
+    char* fim = Escreve1252(bytes.data() + antes, texto, Tabela());
+    bytes.resize(static_cast<std::size_t>(fim - bytes.data()));
+}
+
+char ByteWindows1252(char16_t c) {
+    return U16_IS_SURROGATE(c) ? '?' : Tabela()[c];
+}
+
+std::u16string TextoWindows1252(std::string_view bytes) {
+    std::u16string texto(bytes.size(), u'\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        texto[i] = DeWindows1252(static_cast<unsigned char>(bytes[i]));
+    }
+    return texto;
 }
 
 } // namespace cargabal

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cargabal {
@@ -18,5 +19,13 @@ public:
 // "?" for every character the code page lacks (a surrogate pair is one
 // character), no best-fit mappings, nothing dropped.
 std::string LinhasWindows1252(const std::vector<std::u16string>& linhas);
+
+// The same rule for a piece of a line: appends the bytes of `texto`.
+void AcrescentaWindows1252(std::string& bytes, std::u16string_view texto);
+// The byte of one character of the basic plane ("?" when the code page lacks
+// it; a surrogate is "?" too).
+char ByteWindows1252(char16_t c);
+// Windows-1252 bytes back as the characters they stand for.
+std::u16string TextoWindows1252(std::string_view bytes);
 
 } // namespace cargabal

@@ -1,5 +1,6 @@
 #include "cargabal/Layout.hpp"
 
+#include "cargabal/ArquivoCarga.hpp"
 #include "cargabal/Formatacao.hpp"
 #include "cargabal/ListaLinhas.hpp"
 #include "cargabal/PaginaDeCodigo.hpp"
@@ -59,17 +60,21 @@ ValorCampo ValorDe(const Campo& c, const Contexto& contexto, std::u16string& ras
     return v;
 }
 
-// Pads to the width on the fill side and never cuts.
-void AcrescentaSemCorte(std::u16string& linha, std::u16string_view texto, const Campo& c) {
-    const auto falta = c.Largura > static_cast<int>(texto.size())
-                           ? static_cast<std::size_t>(c.Largura) - texto.size()
-                           : std::size_t{0};
+// The field into the line's bytes: `texto` aligned in the width on the fill
+// side, cut to its first characters unless the field extends.
+void AcrescentaAlinhado(std::string& linha, std::u16string_view texto, const Campo& c) {
+    const auto largura = static_cast<std::size_t>(c.Largura > 0 ? c.Largura : 0);
+    if (!c.Estende && largura > 0 && texto.size() > largura) {
+        AcrescentaWindows1252(linha, texto.substr(0, largura));
+        return;
+    }
+    const std::size_t falta = largura > texto.size() ? largura - texto.size() : 0;
     if (c.Alinhamento == AlinhamentoCampo::Direita) {
-        linha.append(falta, c.Preenchimento);
-        linha.append(texto);
+        linha.append(falta, ByteWindows1252(c.Preenchimento));
+        AcrescentaWindows1252(linha, texto);
     } else {
-        linha.append(texto);
-        linha.append(falta, c.Preenchimento);
+        AcrescentaWindows1252(linha, texto);
+        linha.append(falta, ByteWindows1252(c.Preenchimento));
     }
 }
 
@@ -90,7 +95,7 @@ std::u16string ValorOriginal(const Campo& c, const ValorCampo& v, std::u16string
 }
 
 void Anota(AnotacoesLinha& anotacoes, const Campo& c, const ValorCampo& v,
-           std::u16string_view texto, const TrocasPagina& trocas, std::u16string_view gravado,
+           std::u16string_view texto, const TrocasPagina& trocas, std::string_view gravado,
            std::int64_t codigo) {
     if (c.Origem == OrigemCampo::Constante) {
         return;
@@ -106,7 +111,7 @@ void Anota(AnotacoesLinha& anotacoes, const Campo& c, const ValorCampo& v,
                                            0,
                                            std::string(c.Nome),
                                            ValorOriginal(c, v, texto),
-                                           std::u16string(gravado),
+                                           TextoWindows1252(gravado),
                                            tipo});
     };
     if (trocas.Controles > 0) {
@@ -135,7 +140,7 @@ bool ForaDoAscii(std::u16string_view texto) {
 // field, and so where a later writer of bytes plugs in. Texts that are not
 // the layout's own constants (Urano's framing) are brought into the code page
 // first, so that widths, cuts and sums work on what the file holds.
-void EscreveCampo(std::u16string& linha, const Campo& c, const ValorCampo& v,
+void EscreveCampo(std::string& linha, const Campo& c, const ValorCampo& v,
                   const Contexto& contexto) {
     BufferNumero buffer;
     std::u16string convertido;
@@ -158,25 +163,11 @@ void EscreveCampo(std::u16string& linha, const Campo& c, const ValorCampo& v,
         break;
     }
     const std::size_t inicio = linha.size();
-    if (c.Estende) {
-        AcrescentaSemCorte(linha, texto, c);
-    } else if (c.Alinhamento == AlinhamentoCampo::Direita) {
-        AcrescentaEsquerda(linha, texto, c.Largura, c.Preenchimento);
-    } else {
-        AcrescentaDireita(linha, texto, c.Largura, c.Preenchimento);
-    }
+    AcrescentaAlinhado(linha, texto, c);
     if (contexto.Anotacoes != nullptr) {
-        Anota(*contexto.Anotacoes, c, v, texto, trocas, std::u16string_view(linha).substr(inicio),
+        Anota(*contexto.Anotacoes, c, v, texto, trocas, std::string_view(linha).substr(inicio),
               contexto.Item.Codigo);
     }
-}
-
-std::u16string NovaLinha(const Registro& registro, const Contexto& contexto,
-                         std::u16string& rascunho) {
-    std::u16string linha;
-    linha.reserve(static_cast<std::size_t>(registro.Tamanho) + (registro.Variavel ? 16 : 0));
-    EscreveRegistro(linha, registro, contexto, rascunho);
-    return linha;
 }
 
 // Keeps the findings of one walk: a line's findings once the line is kept, the
@@ -209,12 +200,12 @@ public:
                        std::move(campo), std::move(valor), std::move(gravado), tipo});
         };
         if (!anotacoes.CodigoGravado.empty() && !FCodigos.insert(anotacoes.CodigoGravado).second) {
-            anota("Codigo", InteiroParaTexto(item.Codigo), anotacoes.CodigoGravado,
-                  TipoAchado::CodigoRepetido);
+            anota("Codigo", InteiroParaTexto(item.Codigo),
+                  TextoWindows1252(anotacoes.CodigoGravado), TipoAchado::CodigoRepetido);
         }
         if (item.ValorVenda.Valor <= 0) {
-            anota("ValorVenda", Utf16(TextoMoeda(item.ValorVenda)), anotacoes.PrecoGravado,
-                  TipoAchado::PrecoNaoPositivo);
+            anota("ValorVenda", Utf16(TextoMoeda(item.ValorVenda)),
+                  TextoWindows1252(anotacoes.PrecoGravado), TipoAchado::PrecoNaoPositivo);
         }
     }
 
@@ -231,7 +222,7 @@ private:
     }
 
     DestinoAchados& FDestino;
-    std::unordered_set<std::u16string> FCodigos;
+    std::unordered_set<std::string> FCodigos; // as written, in bytes
     std::vector<std::size_t> FDasTeclas;
 };
 
@@ -255,11 +246,11 @@ void EscreveProduto(const PlanoEscrita& plano, TZADeCargaBalItem& item, int nume
             continue;
         }
         anotacoes.Achados.clear();
-        std::u16string linha = NovaLinha(*passo.Registro, contexto, rascunho);
+        EscreveRegistro(lista->Abre(), *passo.Registro, contexto, rascunho);
         if (passo.Modo == ModoPasso::AcrescentaSeAusente) {
-            anteriorAcrescentou = lista->AddSeAusente(std::move(linha));
+            anteriorAcrescentou = lista->FechaSeAusente();
         } else {
-            lista->Add(std::move(linha));
+            lista->Fecha();
             anteriorAcrescentou = true;
         }
         if (registrador == nullptr || !anteriorAcrescentou) {
@@ -296,18 +287,21 @@ std::int32_t CodigoInformacao(const PlanoEscrita& plano, TZADeCargaBalItem& item
     return item.InformacaoExtra().Codigo;
 }
 
-void EscreveRegistro(std::u16string& linha, const Registro& registro, const Contexto& contexto,
+void EscreveRegistro(std::string& linha, const Registro& registro, const Contexto& contexto,
                      std::u16string& rascunho) {
     Contexto local = contexto;
     local.Linha = &linha;
+    local.InicioLinha = linha.size();
     for (const Campo& c : registro.Campos) {
         EscreveCampo(linha, c, ValorDe(c, local, rascunho), local);
     }
 }
 
 std::u16string LinhaDoRegistro(const Registro& registro, const Contexto& contexto) {
+    std::string linha;
     std::u16string rascunho;
-    return NovaLinha(registro, contexto, rascunho);
+    EscreveRegistro(linha, registro, contexto, rascunho);
+    return TextoWindows1252(linha);
 }
 
 void EscreveCarga(const PlanoEscrita* plano, TZADeCargaBalItens& produtos,

@@ -5,6 +5,7 @@
 #include "cargabal/Escritas.hpp"
 #include "cargabal/Formatacao.hpp"
 #include "cargabal/LeituraCampos.hpp"
+#include "cargabal/LeituraLinhas.hpp"
 #include "cargabal/Modelos.hpp"
 #include "cargabal/ZADeCargaBal.hpp"
 
@@ -26,6 +27,14 @@ std::int32_t SomaCaracteres(std::u16string_view texto) {
     std::uint32_t soma = 0;
     for (const char16_t c : texto) {
         soma += static_cast<std::uint16_t>(c);
+    }
+    return static_cast<std::int32_t>(soma);
+}
+
+std::int32_t SomaCaracteres(std::string_view bytes) {
+    std::uint32_t soma = 0;
+    for (const char b : bytes) {
+        soma += DeWindows1252(static_cast<unsigned char>(b));
     }
     return static_cast<std::int32_t>(soma);
 }
@@ -116,7 +125,7 @@ ValorCampo Preco(const Contexto& c, std::u16string& rascunho) {
 // The sum covers everything before it, the kind character and STX included.
 ValorCampo SomaDoRegistro(const Contexto& c, std::u16string& rascunho) {
     rascunho.clear();
-    urano::AcrescentaSoma(rascunho, SomaCaracteres(*c.Linha), true);
+    urano::AcrescentaSoma(rascunho, SomaCaracteres(c.LinhaAteAqui()), true);
     return ComoTexto(rascunho);
 }
 
