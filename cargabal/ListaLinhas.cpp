@@ -63,7 +63,7 @@ constexpr std::uint64_t Uns = 0x0101010101010101ULL;
 constexpr std::uint64_t Altos = 0x8080808080808080ULL;
 
 // Eight bytes folded at once: ASCII by bit arithmetic, the rest by the table.
-std::uint64_t DobraPalavra(std::uint64_t w) {
+inline std::uint64_t DobraPalavra(std::uint64_t w) {
     if ((w & Altos) == 0) {
         const std::uint64_t acimaDeZ = w + Uns * (0x7F - 'Z');
         const std::uint64_t desdeA = w + Uns * (0x80 - 'A');
@@ -78,9 +78,15 @@ std::uint64_t DobraPalavra(std::uint64_t w) {
 }
 
 // Up to eight bytes from `p` as one word, the missing ones zero.
-std::uint64_t Palavra(const char* p, std::size_t n) {
+inline std::uint64_t Palavra(const char* p, std::size_t n) {
     std::uint64_t w = 0;
-    std::memcpy(&w, p, n < 8 ? n : 8);
+    if (n >= 8) {
+        std::memcpy(&w, p, 8); // one load, not a call
+        return w;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        w |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    }
     return w;
 }
 
