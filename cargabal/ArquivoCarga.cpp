@@ -2,6 +2,7 @@
 
 #include "cargabal/LeituraLinhas.hpp"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <unicode/ucnv.h>
@@ -141,6 +142,44 @@ void AcrescentaWindows1252(std::string& bytes, std::u16string_view texto) {
     bytes.resize(antes + texto.size());
     char* fim = Escreve1252(bytes.data() + antes, texto, Tabela());
     bytes.resize(static_cast<std::size_t>(fim - bytes.data()));
+}
+
+namespace {
+
+// The code page rule for one unit outside printable ASCII.
+char NaPaginaOuTroca(char16_t c, const Tabela1252& tabela, TrocasPagina& trocas) {
+    if (Controle(c)) {
+        ++trocas.Controles;
+        return ' ';
+    }
+    if (!NaPagina(c)) {
+        ++trocas.Caracteres;
+        return '?';
+    }
+    return tabela[c];
+}
+
+} // namespace
+
+void AcrescentaNaPagina(std::string& bytes, std::u16string_view texto, std::size_t quantos,
+                        TrocasPagina& trocas) {
+    const Tabela1252& tabela = Tabela();
+    quantos = std::min(quantos, texto.size());
+    const std::size_t antes = bytes.size();
+    bytes.resize(antes + quantos);
+    char* destino = bytes.data() + antes;
+    for (std::size_t i = 0; i < quantos; ++i) {
+        const char16_t c = texto[i];
+        destino[i] =
+            c >= 0x20 && c < 0x7F ? static_cast<char>(c) : NaPaginaOuTroca(c, tabela, trocas);
+    }
+    // What the cut leaves out still counts.
+    for (std::size_t i = quantos; i < texto.size(); ++i) {
+        const char16_t c = texto[i];
+        if (c < 0x20 || c >= 0x7F) {
+            NaPaginaOuTroca(c, tabela, trocas);
+        }
+    }
 }
 
 char ByteWindows1252(char16_t c) {

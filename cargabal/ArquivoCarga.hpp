@@ -2,6 +2,8 @@
 // file that could not be written (GravacaoCarga puts the bytes on disk).
 #pragma once
 
+#include "cargabal/PaginaDeCodigo.hpp"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +24,12 @@ std::string LinhasWindows1252(const std::vector<std::u16string>& linhas);
 
 // The same rule for a piece of a line: appends the bytes of `texto`.
 void AcrescentaWindows1252(std::string& bytes, std::u16string_view texto);
+// Appends the bytes of the first `quantos` units of `texto` with the code
+// page rule of NaPaginaDeCodigo applied (control character: blank; a unit
+// the code page lacks: "?"); adds what the rule replaced in all of `texto`
+// to `trocas`.
+void AcrescentaNaPagina(std::string& bytes, std::u16string_view texto, std::size_t quantos,
+                        TrocasPagina& trocas);
 // The byte of one character of the basic plane ("?" when the code page lacks
 // it; a surrogate is "?" too).
 char ByteWindows1252(char16_t c);

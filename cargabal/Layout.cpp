@@ -61,27 +61,37 @@ ValorCampo ValorDe(const Campo& c, const Contexto& contexto, std::u16string& ras
 }
 
 // The field into the line's bytes: `texto` aligned in the width on the fill
-// side, cut to its first characters unless the field extends.
-void AcrescentaAlinhado(std::string& linha, std::u16string_view texto, const Campo& c) {
+// side, cut to its first characters unless the field extends. With `trocas`,
+// the code page rule is applied on the way and what it replaced (in the whole
+// text, cut or not) is counted there.
+void AcrescentaAlinhado(std::string& linha, std::u16string_view texto, const Campo& c,
+                        TrocasPagina* trocas) {
     const auto largura = static_cast<std::size_t>(c.Largura > 0 ? c.Largura : 0);
-    if (!c.Estende && largura > 0 && texto.size() > largura) {
-        AcrescentaWindows1252(linha, texto.substr(0, largura));
-        return;
-    }
+    const bool corta = !c.Estende && largura > 0 && texto.size() > largura;
+    const auto escreve = [&] {
+        const std::size_t n = corta ? largura : texto.size();
+        if (trocas != nullptr) {
+            AcrescentaNaPagina(linha, texto, n, *trocas);
+        } else {
+            AcrescentaWindows1252(linha, texto.substr(0, n));
+        }
+    };
     const std::size_t falta = largura > texto.size() ? largura - texto.size() : 0;
     if (c.Alinhamento == AlinhamentoCampo::Direita) {
         linha.append(falta, ByteWindows1252(c.Preenchimento));
-        AcrescentaWindows1252(linha, texto);
+        escreve();
     } else {
-        AcrescentaWindows1252(linha, texto);
+        escreve();
         linha.append(falta, ByteWindows1252(c.Preenchimento));
     }
 }
 
 // The record's value as the report shows it.
-std::u16string ValorOriginal(const Campo& c, const ValorCampo& v, std::u16string_view texto) {
+std::u16string ValorOriginal(const Campo& c, const ValorCampo& v, std::u16string_view texto,
+                             const TrocasPagina& trocas) {
     if (c.Origem != OrigemCampo::Membro) {
-        return std::u16string(texto);
+        // A computed text as it stood in the code page, before any cut.
+        return trocas.Nenhuma() ? std::u16string(texto) : NaPaginaDeCodigo(texto);
     }
     switch (v.Tipo) {
     case ValorCampo::Tipo::Inteiro:
@@ -110,7 +120,7 @@ void Anota(AnotacoesLinha& anotacoes, const Campo& c, const ValorCampo& v,
                                            {},
                                            0,
                                            std::string(c.Nome),
-                                           ValorOriginal(c, v, texto),
+                                           ValorOriginal(c, v, texto, trocas),
                                            TextoWindows1252(gravado),
                                            tipo});
     };
@@ -126,26 +136,16 @@ void Anota(AnotacoesLinha& anotacoes, const Campo& c, const ValorCampo& v,
     }
 }
 
-// True when a text holds a unit that the code page rule may change.
-bool ForaDoAscii(std::u16string_view texto) {
-    for (const char16_t c : texto) {
-        if (c < 0x20 || c >= 0x7F) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Every field goes through here: the one place where a value meets its
-// field, and so where a later writer of bytes plugs in. Texts that are not
-// the layout's own constants (Urano's framing) are brought into the code page
-// first, so that widths, cuts and sums work on what the file holds.
+// field and becomes the line's bytes. Texts that are not the layout's own
+// constants (Urano's framing) are brought into the code page on the way, unit
+// for unit, so that widths, cuts and sums work on what the file holds.
 void EscreveCampo(std::string& linha, const Campo& c, const ValorCampo& v,
                   const Contexto& contexto) {
     BufferNumero buffer;
-    std::u16string convertido;
     TrocasPagina trocas;
     std::u16string_view texto;
+    bool naPagina = false;
     switch (v.Tipo) {
     case ValorCampo::Tipo::Inteiro:
         texto = TextoInteiro(v.Inteiro, buffer);
@@ -155,15 +155,11 @@ void EscreveCampo(std::string& linha, const Campo& c, const ValorCampo& v,
         break;
     case ValorCampo::Tipo::Texto:
         texto = v.Texto;
-        if (c.Origem != OrigemCampo::Constante && ForaDoAscii(texto)) {
-            convertido = texto;
-            trocas = TrazParaPagina(convertido);
-            texto = convertido;
-        }
+        naPagina = c.Origem != OrigemCampo::Constante;
         break;
     }
     const std::size_t inicio = linha.size();
-    AcrescentaAlinhado(linha, texto, c);
+    AcrescentaAlinhado(linha, texto, c, naPagina ? &trocas : nullptr);
     if (contexto.Anotacoes != nullptr) {
         Anota(*contexto.Anotacoes, c, v, texto, trocas, std::string_view(linha).substr(inicio),
               contexto.Item.Codigo);
