@@ -140,7 +140,17 @@ std::string LinhasWindows1252(const std::vector<std::u16string>& linhas) {
 void AcrescentaWindows1252(std::string& bytes, std::u16string_view texto) {
     const std::size_t antes = bytes.size();
     bytes.resize(antes + texto.size());
-    char* fim = Escreve1252(bytes.data() + antes, texto, Tabela());
+    char* destino = bytes.data() + antes;
+    // ASCII, nearly every field, is its own byte.
+    std::size_t i = 0;
+    while (i < texto.size() && texto[i] < 0x80) {
+        destino[i] = static_cast<char>(texto[i]);
+        ++i;
+    }
+    if (i == texto.size()) {
+        return;
+    }
+    char* fim = Escreve1252(destino + i, texto.substr(i), Tabela());
     bytes.resize(static_cast<std::size_t>(fim - bytes.data()));
 }
 
@@ -182,7 +192,7 @@ void AcrescentaNaPagina(std::string& bytes, std::u16string_view texto, std::size
     }
 }
 
-char ByteWindows1252(char16_t c) {
+char ByteForaDoAscii(char16_t c) {
     return U16_IS_SURROGATE(c) ? '?' : Tabela()[c];
 }
 

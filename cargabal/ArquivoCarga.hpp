@@ -32,7 +32,10 @@ void AcrescentaNaPagina(std::string& bytes, std::u16string_view texto, std::size
                         TrocasPagina& trocas);
 // The byte of one character of the basic plane ("?" when the code page lacks
 // it; a surrogate is "?" too).
-char ByteWindows1252(char16_t c);
+char ByteForaDoAscii(char16_t c);
+inline char ByteWindows1252(char16_t c) {
+    return c < 0x80 ? static_cast<char>(c) : ByteForaDoAscii(c);
+}
 // Windows-1252 bytes back as the characters they stand for.
 std::u16string TextoWindows1252(std::string_view bytes);
 
