@@ -34,7 +34,9 @@ std::int32_t SomaCaracteres(std::u16string_view texto) {
 std::int32_t SomaCaracteres(std::string_view bytes) {
     std::uint32_t soma = 0;
     for (const char b : bytes) {
-        soma += DeWindows1252(static_cast<unsigned char>(b));
+        const auto byte = static_cast<unsigned char>(b);
+        // Only 0x80–0x9F stand for characters other than their own number.
+        soma += byte >= 0x80 && byte <= 0x9F ? DeWindows1252(byte) : byte;
     }
     return static_cast<std::int32_t>(soma);
 }
