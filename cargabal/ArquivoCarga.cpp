@@ -199,7 +199,8 @@ char ByteForaDoAscii(char16_t c) {
 std::u16string TextoWindows1252(std::string_view bytes) {
     std::u16string texto(bytes.size(), u'\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        texto[i] = DeWindows1252(static_cast<unsigned char>(bytes[i]));
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        texto[i] = b < 0x80 ? b : DeWindows1252(b);
     }
     return texto;
 }

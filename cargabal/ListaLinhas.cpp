@@ -145,7 +145,7 @@ bool IguaisSemCaixa(std::string_view a, std::string_view b) {
 }
 
 std::string& ListaLinhas::Abre() {
-    FAberta = FBytes.size();
+    FBytes.resize(FAberta); // a line left open by a failed write is dropped
     return FBytes;
 }
 
@@ -229,14 +229,15 @@ std::size_t ListaLinhas::Procura(std::string_view linha, std::uint32_t hash) con
 void ListaLinhas::InsereNaFrente(const ListaLinhas& frente) {
     // One pass over both: the list's own lines move once, whatever the
     // number of lines put in front.
+    FBytes.resize(FAberta);
     std::string bytes;
-    bytes.reserve(frente.FBytes.size() + FBytes.size());
-    bytes.append(frente.FBytes).append(FBytes);
+    bytes.reserve(frente.FAberta + FBytes.size());
+    bytes.append(frente.Bytes()).append(FBytes);
     std::vector<std::size_t> inicios;
     inicios.reserve(frente.FInicios.size() + FInicios.size());
     inicios.insert(inicios.end(), frente.FInicios.begin(), frente.FInicios.end());
     for (const std::size_t i : FInicios) {
-        inicios.push_back(i + frente.FBytes.size());
+        inicios.push_back(i + frente.FAberta);
     }
     FBytes = std::move(bytes);
     FInicios = std::move(inicios);

@@ -28,7 +28,8 @@ public:
     // Building a line in place, with no copy: Abre gives the buffer, the
     // caller appends the line's bytes to it, then Fecha keeps the line or
     // FechaSeAusente keeps it only when no equal line is held (dropping it
-    // otherwise). Nothing else may touch the list in between.
+    // otherwise). Nothing else may touch the list in between; a line never
+    // closed is not part of the list.
     std::string& Abre();
     int Fecha();
     bool FechaSeAusente();
@@ -38,7 +39,7 @@ public:
     // Line `i` without its CR LF.
     std::string_view operator[](int i) const;
     // The file: every line followed by CR LF.
-    std::string_view Bytes() const { return FBytes; }
+    std::string_view Bytes() const { return std::string_view(FBytes).substr(0, FAberta); }
 
 private:
     static constexpr std::uint32_t Nenhum = UINT32_MAX;
@@ -58,7 +59,8 @@ private:
 
     std::string FBytes;
     std::vector<std::size_t> FInicios; // where each line starts in FBytes
-    std::size_t FAberta = 0;           // where the line being built starts
+    // The end of the kept lines: where the line being built starts.
+    std::size_t FAberta = 0;
     // Built on the first search, so that lists that are only appended to pay
     // nothing: an open-addressing set of the distinct lines (the first of a
     // set of equal lines), by the hash of their folded bytes.

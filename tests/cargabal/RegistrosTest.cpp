@@ -225,6 +225,22 @@ TEST(ListaLinhas, IndexOfDaOMesmoQueABuscaLinear) {
     EXPECT_EQ(l.Bytes(), arquivo);
 }
 
+// A line is built in the buffer itself: a repeat is cut back off, and a line
+// left open (its writing failed) never reaches the file.
+TEST(ListaLinhas, LinhaConstruidaNoBuffer) {
+    ListaLinhas l;
+    l.Add("a");
+    l.Abre() += "meia";
+    EXPECT_EQ(l.Bytes(), "a\r\n");
+    l.Abre() += "b";
+    EXPECT_TRUE(l.FechaSeAusente());
+    l.Abre() += "A";
+    EXPECT_FALSE(l.FechaSeAusente());
+    EXPECT_EQ(l.Bytes(), "a\r\nb\r\n");
+    EXPECT_EQ(l.Count(), 2);
+    EXPECT_EQ(l[1], "b");
+}
+
 TEST(ListaLinhas, InsereNaFrente) {
     ListaLinhas teclas;
     teclas.Add("k1");
