@@ -1,5 +1,8 @@
 #include "cargabal/ArquivoCarga.hpp"
 
+#include "cargabal/LeituraLinhas.hpp"
+
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <unicode/ucnv.h>
@@ -132,6 +135,74 @@ std::string LinhasWindows1252(const std::vector<std::u16string>& linhas) {
     }
     bytes.resize(static_cast<std::size_t>(fim - bytes.data()));
     return bytes;
+}
+
+void AcrescentaWindows1252(std::string& bytes, std::u16string_view texto) {
+    const std::size_t antes = bytes.size();
+    bytes.resize(antes + texto.size());
+    char* destino = bytes.data() + antes;
+    // ASCII, nearly every field, is its own byte.
+    std::size_t i = 0;
+    while (i < texto.size() && texto[i] < 0x80) {
+        destino[i] = static_cast<char>(texto[i]);
+        ++i;
+    }
+    if (i == texto.size()) {
+        return;
+    }
+    char* fim = Escreve1252(destino + i, texto.substr(i), Tabela());
+    bytes.resize(static_cast<std::size_t>(fim - bytes.data()));
+}
+
+namespace {
+
+// The code page rule for one unit outside printable ASCII.
+char NaPaginaOuTroca(char16_t c, const Tabela1252& tabela, TrocasPagina& trocas) {
+    if (Controle(c)) {
+        ++trocas.Controles;
+        return ' ';
+    }
+    if (!NaPagina(c)) {
+        ++trocas.Caracteres;
+        return '?';
+    }
+    return tabela[c];
+}
+
+} // namespace
+
+void AcrescentaNaPagina(std::string& bytes, std::u16string_view texto, std::size_t quantos,
+                        TrocasPagina& trocas) {
+    const Tabela1252& tabela = Tabela();
+    quantos = std::min(quantos, texto.size());
+    const std::size_t antes = bytes.size();
+    bytes.resize(antes + quantos);
+    char* destino = bytes.data() + antes;
+    for (std::size_t i = 0; i < quantos; ++i) {
+        const char16_t c = texto[i];
+        destino[i] =
+            c >= 0x20 && c < 0x7F ? static_cast<char>(c) : NaPaginaOuTroca(c, tabela, trocas);
+    }
+    // What the cut leaves out still counts.
+    for (std::size_t i = quantos; i < texto.size(); ++i) {
+        const char16_t c = texto[i];
+        if (c < 0x20 || c >= 0x7F) {
+            NaPaginaOuTroca(c, tabela, trocas);
+        }
+    }
+}
+
+char ByteForaDoAscii(char16_t c) {
+    return U16_IS_SURROGATE(c) ? '?' : Tabela()[c];
+}
+
+std::u16string TextoWindows1252(std::string_view bytes) {
+    std::u16string texto(bytes.size(), u'\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        texto[i] = b < 0x80 ? b : DeWindows1252(b);
+    }
+    return texto;
 }
 
 } // namespace cargabal

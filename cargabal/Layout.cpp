@@ -1,5 +1,6 @@
 #include "cargabal/Layout.hpp"
 
+#include "cargabal/ArquivoCarga.hpp"
 #include "cargabal/Formatacao.hpp"
 #include "cargabal/ListaLinhas.hpp"
 #include "cargabal/PaginaDeCodigo.hpp"
@@ -61,24 +62,38 @@ ValorCampo ValorDe(const Campo& c, const Contexto& contexto, std::u16string& ras
     return v;
 }
 
-// Pads to the width on the fill side and never cuts.
-void AcrescentaSemCorte(std::u16string& linha, std::u16string_view texto, const Campo& c) {
-    const auto falta = c.Largura > static_cast<int>(texto.size())
-                           ? static_cast<std::size_t>(c.Largura) - texto.size()
-                           : std::size_t{0};
+// The field into the line's bytes: `texto` aligned in the width on the fill
+// side, cut to its first characters unless the field extends. With `trocas`,
+// the code page rule is applied on the way and what it replaced (in the whole
+// text, cut or not) is counted there.
+void AcrescentaAlinhado(std::string& linha, std::u16string_view texto, const Campo& c,
+                        TrocasPagina* trocas) {
+    const auto largura = static_cast<std::size_t>(c.Largura > 0 ? c.Largura : 0);
+    const bool corta = !c.Estende && largura > 0 && texto.size() > largura;
+    const auto escreve = [&] {
+        const std::size_t n = corta ? largura : texto.size();
+        if (trocas != nullptr) {
+            AcrescentaNaPagina(linha, texto, n, *trocas);
+        } else {
+            AcrescentaWindows1252(linha, texto.substr(0, n));
+        }
+    };
+    const std::size_t falta = largura > texto.size() ? largura - texto.size() : 0;
     if (c.Alinhamento == AlinhamentoCampo::Direita) {
-        linha.append(falta, c.Preenchimento);
-        linha.append(texto);
+        linha.append(falta, ByteWindows1252(c.Preenchimento));
+        escreve();
     } else {
-        linha.append(texto);
-        linha.append(falta, c.Preenchimento);
+        escreve();
+        linha.append(falta, ByteWindows1252(c.Preenchimento));
     }
 }
 
 // The record's value as the report shows it.
-std::u16string ValorOriginal(const Campo& c, const ValorCampo& v, std::u16string_view texto) {
+std::u16string ValorOriginal(const Campo& c, const ValorCampo& v, std::u16string_view texto,
+                             const TrocasPagina& trocas) {
     if (c.Origem != OrigemCampo::Membro) {
-        return std::u16string(texto);
+        // A computed text as it stood in the code page, before any cut.
+        return trocas.Nenhuma() ? std::u16string(texto) : NaPaginaDeCodigo(texto);
     }
     switch (v.Tipo) {
     case ValorCampo::Tipo::Inteiro:
@@ -92,7 +107,7 @@ std::u16string ValorOriginal(const Campo& c, const ValorCampo& v, std::u16string
 }
 
 void Anota(AnotacoesLinha& anotacoes, const Campo& c, const ValorCampo& v,
-           std::u16string_view texto, const TrocasPagina& trocas, std::u16string_view gravado,
+           std::u16string_view texto, const TrocasPagina& trocas, std::string_view gravado,
            std::int64_t codigo) {
     if (c.Origem == OrigemCampo::Constante) {
         return;
@@ -107,8 +122,8 @@ void Anota(AnotacoesLinha& anotacoes, const Campo& c, const ValorCampo& v,
                                            {},
                                            0,
                                            std::string(c.Nome),
-                                           ValorOriginal(c, v, texto),
-                                           std::u16string(gravado),
+                                           ValorOriginal(c, v, texto, trocas),
+                                           TextoWindows1252(gravado),
                                            tipo});
     };
     if (trocas.Controles > 0) {
@@ -123,26 +138,16 @@ void Anota(AnotacoesLinha& anotacoes, const Campo& c, const ValorCampo& v,
     }
 }
 
-// True when a text holds a unit that the code page rule may change.
-bool ForaDoAscii(std::u16string_view texto) {
-    for (const char16_t c : texto) {
-        if (c < 0x20 || c >= 0x7F) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Every field goes through here: the one place where a value meets its
-// field, and so where a later writer of bytes plugs in. Texts that are not
-// the layout's own constants (Urano's framing) are brought into the code page
-// first, so that widths, cuts and sums work on what the file holds.
-void EscreveCampo(std::u16string& linha, const Campo& c, const ValorCampo& v,
+// field and becomes the line's bytes. Texts that are not the layout's own
+// constants (Urano's framing) are brought into the code page on the way, unit
+// for unit, so that widths, cuts and sums work on what the file holds.
+void EscreveCampo(std::string& linha, const Campo& c, const ValorCampo& v,
                   const Contexto& contexto) {
     BufferNumero buffer;
-    std::u16string convertido;
     TrocasPagina trocas;
     std::u16string_view texto;
+    bool naPagina = false;
     switch (v.Tipo) {
     case ValorCampo::Tipo::Inteiro:
         texto = TextoInteiro(v.Inteiro, buffer);
@@ -152,33 +157,15 @@ void EscreveCampo(std::u16string& linha, const Campo& c, const ValorCampo& v,
         break;
     case ValorCampo::Tipo::Texto:
         texto = v.Texto;
-        if (c.Origem != OrigemCampo::Constante && ForaDoAscii(texto)) {
-            convertido = texto;
-            trocas = TrazParaPagina(convertido);
-            texto = convertido;
-        }
+        naPagina = c.Origem != OrigemCampo::Constante;
         break;
     }
     const std::size_t inicio = linha.size();
-    if (c.Estende) {
-        AcrescentaSemCorte(linha, texto, c);
-    } else if (c.Alinhamento == AlinhamentoCampo::Direita) {
-        AcrescentaEsquerda(linha, texto, c.Largura, c.Preenchimento);
-    } else {
-        AcrescentaDireita(linha, texto, c.Largura, c.Preenchimento);
-    }
+    AcrescentaAlinhado(linha, texto, c, naPagina ? &trocas : nullptr);
     if (contexto.Anotacoes != nullptr) {
-        Anota(*contexto.Anotacoes, c, v, texto, trocas, std::u16string_view(linha).substr(inicio),
+        Anota(*contexto.Anotacoes, c, v, texto, trocas, std::string_view(linha).substr(inicio),
               contexto.Item.Codigo);
     }
-}
-
-std::u16string NovaLinha(const Registro& registro, const Contexto& contexto,
-                         std::u16string& rascunho) {
-    std::u16string linha;
-    linha.reserve(static_cast<std::size_t>(registro.Tamanho) + (registro.Variavel ? 16 : 0));
-    EscreveRegistro(linha, registro, contexto, rascunho);
-    return linha;
 }
 
 // Keeps the findings of one walk: a line's findings once the line is kept, the
@@ -211,12 +198,12 @@ public:
                        std::move(campo), std::move(valor), std::move(gravado), tipo});
         };
         if (!anotacoes.CodigoGravado.empty() && !FCodigos.insert(anotacoes.CodigoGravado).second) {
-            anota("Codigo", InteiroParaTexto(item.Codigo), anotacoes.CodigoGravado,
-                  TipoAchado::CodigoRepetido);
+            anota("Codigo", InteiroParaTexto(item.Codigo),
+                  TextoWindows1252(anotacoes.CodigoGravado), TipoAchado::CodigoRepetido);
         }
         if (item.ValorVenda.Valor <= 0) {
-            anota("ValorVenda", Utf16(TextoMoeda(item.ValorVenda)), anotacoes.PrecoGravado,
-                  TipoAchado::PrecoNaoPositivo);
+            anota("ValorVenda", Utf16(TextoMoeda(item.ValorVenda)),
+                  TextoWindows1252(anotacoes.PrecoGravado), TipoAchado::PrecoNaoPositivo);
         }
     }
 
@@ -233,7 +220,7 @@ private:
     }
 
     DestinoAchados& FDestino;
-    std::unordered_set<std::u16string> FCodigos;
+    std::unordered_set<std::string> FCodigos; // as written, in bytes
     std::vector<std::size_t> FDasTeclas;
 };
 
@@ -257,11 +244,11 @@ void EscreveProduto(const PlanoEscrita& plano, TZADeCargaBalItem& item, int nume
             continue;
         }
         anotacoes.Achados.clear();
-        std::u16string linha = NovaLinha(*passo.Registro, contexto, rascunho);
+        EscreveRegistro(lista->Abre(), *passo.Registro, contexto, rascunho);
         if (passo.Modo == ModoPasso::AcrescentaSeAusente) {
-            anteriorAcrescentou = lista->AddSeAusente(std::move(linha));
+            anteriorAcrescentou = lista->FechaSeAusente();
         } else {
-            lista->Add(std::move(linha));
+            lista->Fecha();
             anteriorAcrescentou = true;
         }
         if (registrador == nullptr || !anteriorAcrescentou) {
@@ -298,18 +285,21 @@ std::int32_t CodigoInformacao(const PlanoEscrita& plano, TZADeCargaBalItem& item
     return item.InformacaoExtra().Codigo;
 }
 
-void EscreveRegistro(std::u16string& linha, const Registro& registro, const Contexto& contexto,
+void EscreveRegistro(std::string& linha, const Registro& registro, const Contexto& contexto,
                      std::u16string& rascunho) {
     Contexto local = contexto;
     local.Linha = &linha;
+    local.InicioLinha = linha.size();
     for (const Campo& c : registro.Campos) {
         EscreveCampo(linha, c, ValorDe(c, local, rascunho), local);
     }
 }
 
 std::u16string LinhaDoRegistro(const Registro& registro, const Contexto& contexto) {
+    std::string linha;
     std::u16string rascunho;
-    return NovaLinha(registro, contexto, rascunho);
+    EscreveRegistro(linha, registro, contexto, rascunho);
+    return TextoWindows1252(linha);
 }
 
 struct PercursoCarga::Estado {

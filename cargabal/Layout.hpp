@@ -42,9 +42,9 @@ enum class OrigemCampo : std::uint8_t { Membro, Constante, Calculado };
 // What one line wrote differently from its record, kept only when the line
 // is (a line equal to one already held is not written again).
 struct AnotacoesLinha {
-    std::vector<Achado> Achados;  // Arquivo and Linha set when the line is kept
-    std::u16string CodigoGravado; // the "Codigo" field as written
-    std::u16string PrecoGravado;  // the "ValorVenda" field as written
+    std::vector<Achado> Achados; // Arquivo and Linha set when the line is kept
+    std::string CodigoGravado;   // the "Codigo" field's bytes as written
+    std::string PrecoGravado;    // the "ValorVenda" field's bytes as written
 };
 
 // What a computed field may look at: the product, its running number, the
@@ -54,8 +54,13 @@ struct Contexto {
     int Numero = 0;
     std::int32_t CodigoInformacao = 0;
     ConfiguracaoNumerica Numeros{};
-    const std::u16string* Linha = nullptr;
+    // The buffer the line is written to (Windows-1252 bytes), from InicioLinha.
+    const std::string* Linha = nullptr;
     AnotacoesLinha* Anotacoes = nullptr; // null: findings are not wanted
+    std::size_t InicioLinha = 0;
+
+    // The bytes of the line written so far.
+    std::string_view LinhaAteAqui() const { return std::string_view(*Linha).substr(InicioLinha); }
 };
 
 // The value of a field before formatting. A text that is not a member's lives
@@ -196,12 +201,13 @@ ConfiguracaoNumerica SeparadoresDoPlano(const PlanoEscrita& plano,
                                         const ConfiguracaoNumerica& numeros);
 std::int32_t CodigoInformacao(const PlanoEscrita& plano, TZADeCargaBalItem& item);
 
-// One line of `registro` for the product in `contexto`, appended to `linha`.
-// Every field passes through one function that meets value and field, so
-// that the line can later be built as Windows-1252 bytes in one buffer and
-// a value written differently from the record can be noticed there.
-void EscreveRegistro(std::u16string& linha, const Registro& registro, const Contexto& contexto,
+// One line of `registro` for the product in `contexto`, appended to `linha`
+// as Windows-1252 bytes (a list's buffer: the line starts at its current
+// end). Every field passes through one function that meets value and field,
+// where a value written differently from the record is noticed.
+void EscreveRegistro(std::string& linha, const Registro& registro, const Contexto& contexto,
                      std::u16string& rascunho);
+// The same line as text, for the readers that compare what they read.
 std::u16string LinhaDoRegistro(const Registro& registro, const Contexto& contexto);
 
 // Sum of the widths; for a fixed-length record it equals Tamanho.

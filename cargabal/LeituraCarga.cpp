@@ -2,6 +2,7 @@
 
 #include "cargabal/Formatacao.hpp"
 #include "cargabal/LeituraCampos.hpp"
+#include "cargabal/LeituraLinhas.hpp"
 #include "cargabal/ListaLinhas.hpp"
 #include "cargabal/Modelos.hpp"
 
@@ -737,6 +738,18 @@ void Leitor::SobrasEmOrdem(const ListaCarga& itens) {
     }
 }
 
+namespace {
+
+// A line read back against the bytes the walk writes for it.
+bool MesmaLinha(std::u16string_view lida, std::string_view gerada) {
+    return lida.size() == gerada.size() &&
+           std::equal(lida.begin(), lida.end(), gerada.begin(), [](char16_t c, char b) {
+               return c == DeWindows1252(static_cast<unsigned char>(b));
+           });
+}
+
+} // namespace
+
 bool Leitor::Reproduz() {
     std::array<ListaLinhas, QuantidadeListas> escritas;
     DestinosCarga destinos{};
@@ -754,13 +767,14 @@ bool Leitor::Reproduz() {
         for (const LinhaCarga& l : FListas[i].Linhas) {
             lidas.push_back(l.Texto);
         }
-        const auto& geradas = escritas[i].Linhas();
-        const std::size_t n = std::min(lidas.size(), geradas.size());
+        const ListaLinhas& geradas = escritas[i];
+        const auto quantas = static_cast<std::size_t>(geradas.Count());
+        const std::size_t n = std::min(lidas.size(), quantas);
         std::size_t k = 0;
-        while (k < n && *lidas[k] == geradas[k]) {
+        while (k < n && MesmaLinha(*lidas[k], geradas[static_cast<int>(k)])) {
             ++k;
         }
-        if (k == lidas.size() && k == geradas.size()) {
+        if (k == lidas.size() && k == quantas) {
             continue;
         }
         EsqueceProblemas();

@@ -1,5 +1,7 @@
 #include "cargabal/ListaLinhas.hpp"
 
+#include <array>
+#include <cstring>
 #include <stdexcept>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
@@ -40,16 +42,70 @@ UChar32 ProximoDobrado(std::u16string_view s, std::size_t& i, const TabelaDobra&
     return dobra(U16_GET_SUPPLEMENTARY(u, s[i++]));
 }
 
-std::uint64_t HashDobrado(std::u16string_view s) {
-    const TabelaDobra& dobra = Dobra();
-    std::uint64_t h = 1469598103934665603ULL ^ s.size();
-    for (std::size_t i = 0; i < s.size();) {
-        h ^= static_cast<std::uint32_t>(ProximoDobrado(s, i, dobra));
-        h *= 1099511628211ULL;
+// Simple case folding over Windows-1252 bytes, as a byte that stands for the
+// same folded character: A–Z, Š Œ Ž Ÿ and À–Þ (but ×) go to their small
+// letters. µ folds to μ and ß to itself; no other byte folds like them, so they
+// stay as they are.
+constexpr std::array<unsigned char, 256> DobraBytes = [] {
+    std::array<unsigned char, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        const bool maiuscula = (b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7);
+        t[static_cast<std::size_t>(b)] = static_cast<unsigned char>(maiuscula ? b + 0x20 : b);
     }
-    return h;
+    t[0x8A] = 0x9A;
+    t[0x8C] = 0x9C;
+    t[0x8E] = 0x9E;
+    t[0x9F] = 0xFF;
+    return t;
+}();
+
+constexpr std::uint64_t Uns = 0x0101010101010101ULL;
+constexpr std::uint64_t Altos = 0x8080808080808080ULL;
+
+// Eight bytes folded at once: ASCII by bit arithmetic, the rest by the table.
+inline std::uint64_t DobraPalavra(std::uint64_t w) {
+    if ((w & Altos) == 0) {
+        const std::uint64_t acimaDeZ = w + Uns * (0x7F - 'Z');
+        const std::uint64_t desdeA = w + Uns * (0x80 - 'A');
+        const std::uint64_t maiusculas = desdeA & ~acimaDeZ & Altos;
+        return w | (maiusculas >> 2);
+    }
+    std::uint64_t r = 0;
+    for (int i = 0; i < 64; i += 8) {
+        r |= static_cast<std::uint64_t>(DobraBytes[(w >> i) & 0xFF]) << i;
+    }
+    return r;
 }
 
+// Up to eight bytes from `p` as one word, the missing ones zero.
+inline std::uint64_t Palavra(const char* p, std::size_t n) {
+    std::uint64_t w = 0;
+    if (n >= 8) {
+        std::memcpy(&w, p, 8); // one load, not a call
+        return w;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        w |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    }
+    return w;
+}
+
+std::uint32_t HashDobrado(std::string_view s) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ s.size();
+    for (std::size_t i = 0; i < s.size(); i += 8) {
+        h ^= DobraPalavra(Palavra(s.data() + i, s.size() - i));
+        h *= 0xBF58476D1CE4E5B9ULL;
+        h ^= h >> 31;
+    }
+    h ^= h >> 29;
+    h *= 0x94D049BB133111EBULL;
+    h ^= h >> 32;
+    return static_cast<std::uint32_t>(h);
+}
+
+// Lines a search builds the index for at least; below it a table costs more
+// than it saves.
+constexpr std::size_t TabelaMinima = 64;
 } // namespace
 
 bool IguaisSemCaixa(std::u16string_view a, std::u16string_view b) {
@@ -72,98 +128,162 @@ bool IguaisSemCaixa(std::u16string_view a, std::u16string_view b) {
     return i == a.size() && j == b.size();
 }
 
-int ListaLinhas::Add(std::u16string linha) {
-    if (FLinhas.size() >= Nenhum) {
-        throw std::length_error("lista de linhas cheia");
-    }
-    FLinhas.push_back(std::move(linha));
-    const auto indice = static_cast<std::uint32_t>(FLinhas.size() - 1);
-    if (FIndiceValido) {
-        Indexa(indice);
-    }
-    return static_cast<int>(indice);
-}
-
-bool ListaLinhas::AddSeAusente(std::u16string linha) {
-    if (!FIndiceValido) {
-        ConstroiIndice();
-    }
-    const std::uint64_t hash = HashDobrado(linha);
-    std::uint32_t ultimo = Nenhum;
-    if (Procura(linha, hash, &ultimo) != Nenhum) {
+bool IguaisSemCaixa(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
         return false;
     }
-    if (FLinhas.size() >= Nenhum) {
-        throw std::length_error("lista de linhas cheia");
+    if (std::memcmp(a.data(), b.data(), a.size()) == 0) {
+        return true;
     }
-    FLinhas.push_back(std::move(linha));
-    const auto indice = static_cast<std::uint32_t>(FLinhas.size() - 1);
-    FProximo.push_back(Nenhum);
-    if (ultimo == Nenhum) {
-        FPrimeiro.emplace(hash, indice);
-    } else {
-        FProximo[ultimo] = indice;
+    for (std::size_t i = 0; i < a.size(); i += 8) {
+        const std::size_t n = a.size() - i;
+        if (DobraPalavra(Palavra(a.data() + i, n)) != DobraPalavra(Palavra(b.data() + i, n))) {
+            return false;
+        }
     }
     return true;
 }
 
-int ListaLinhas::IndexOf(std::u16string_view linha) const {
+std::string& ListaLinhas::Abre() {
+    FBytes.resize(FAberta); // a line left open by a failed write is dropped
+    return FBytes;
+}
+
+std::string_view ListaLinhas::Aberta() const {
+    return std::string_view(FBytes).substr(FAberta);
+}
+
+int ListaLinhas::Confirma() {
+    if (FInicios.size() >= Nenhum) {
+        FBytes.resize(FAberta);
+        throw std::length_error("lista de linhas cheia");
+    }
+    FInicios.push_back(FAberta);
+    FBytes += "\r\n";
+    FAberta = FBytes.size();
+    return static_cast<int>(FInicios.size() - 1);
+}
+
+int ListaLinhas::Fecha() {
+    const int indice = Confirma();
+    if (FIndiceValido) {
+        Indexa(static_cast<std::uint32_t>(indice));
+    }
+    return indice;
+}
+
+bool ListaLinhas::FechaSeAusente() {
     if (!FIndiceValido) {
         ConstroiIndice();
     }
-    const std::uint32_t indice = Procura(linha, HashDobrado(linha), nullptr);
+    const std::string_view linha = Aberta();
+    const std::uint32_t hash = HashDobrado(linha);
+    const std::size_t slot = Procura(linha, hash);
+    if (FTabela[slot].Linha != Nenhum) {
+        FBytes.resize(FAberta);
+        return false;
+    }
+    const auto indice = static_cast<std::uint32_t>(Confirma());
+    FTabela[slot] = {hash, indice};
+    if (++FOcupadas * 2 > FTabela.size()) {
+        Cresce();
+    }
+    return true;
+}
+
+int ListaLinhas::Add(std::string_view linha) {
+    Abre().append(linha);
+    return Fecha();
+}
+
+bool ListaLinhas::AddSeAusente(std::string_view linha) {
+    Abre().append(linha);
+    return FechaSeAusente();
+}
+
+std::string_view ListaLinhas::operator[](int i) const {
+    const auto k = static_cast<std::size_t>(i);
+    const std::size_t fim = k + 1 < FInicios.size() ? FInicios[k + 1] : FAberta;
+    return std::string_view(FBytes).substr(FInicios[k], fim - 2 - FInicios[k]);
+}
+
+int ListaLinhas::IndexOf(std::string_view linha) const {
+    if (!FIndiceValido) {
+        ConstroiIndice();
+    }
+    const std::uint32_t indice = FTabela[Procura(linha, HashDobrado(linha))].Linha;
     return indice == Nenhum ? -1 : static_cast<int>(indice);
 }
 
-std::uint32_t ListaLinhas::Procura(std::u16string_view linha, std::uint64_t hash,
-                                   std::uint32_t* ultimo) const {
-    const auto it = FPrimeiro.find(hash);
-    if (it == FPrimeiro.end()) {
-        return Nenhum;
-    }
-    for (std::uint32_t i = it->second; i != Nenhum; i = FProximo[i]) {
-        if (IguaisSemCaixa(FLinhas[i], linha)) {
-            return i;
-        }
-        if (ultimo != nullptr) {
-            *ultimo = i;
+std::size_t ListaLinhas::Procura(std::string_view linha, std::uint32_t hash) const {
+    const std::size_t mascara = FTabela.size() - 1;
+    for (std::size_t slot = hash & mascara;; slot = (slot + 1) & mascara) {
+        const Entrada& e = FTabela[slot];
+        if (e.Linha == Nenhum ||
+            (e.Hash == hash && IguaisSemCaixa((*this)[static_cast<int>(e.Linha)], linha))) {
+            return slot;
         }
     }
-    return Nenhum;
 }
 
 void ListaLinhas::InsereNaFrente(const ListaLinhas& frente) {
-    std::vector<std::u16string> novas;
-    novas.reserve(frente.FLinhas.size() + FLinhas.size());
-    novas.insert(novas.end(), frente.FLinhas.begin(), frente.FLinhas.end());
-    for (auto& l : FLinhas) {
-        novas.push_back(std::move(l));
+    // One pass over both: the list's own lines move once, whatever the
+    // number of lines put in front.
+    FBytes.resize(FAberta);
+    std::string bytes;
+    bytes.reserve(frente.FAberta + FBytes.size());
+    bytes.append(frente.Bytes()).append(FBytes);
+    std::vector<std::size_t> inicios;
+    inicios.reserve(frente.FInicios.size() + FInicios.size());
+    inicios.insert(inicios.end(), frente.FInicios.begin(), frente.FInicios.end());
+    for (const std::size_t i : FInicios) {
+        inicios.push_back(i + frente.FAberta);
     }
-    FLinhas = std::move(novas);
-    FPrimeiro.clear();
-    FProximo.clear();
+    FBytes = std::move(bytes);
+    FInicios = std::move(inicios);
+    FAberta = FBytes.size();
+    FTabela.clear();
+    FOcupadas = 0;
     FIndiceValido = false;
 }
 
 void ListaLinhas::Indexa(std::uint32_t indice) const {
-    FProximo.resize(FLinhas.size(), Nenhum);
-    const std::uint64_t hash = HashDobrado(FLinhas[indice]);
-    std::uint32_t ultimo = Nenhum;
-    if (Procura(FLinhas[indice], hash, &ultimo) != Nenhum) {
+    const std::string_view linha = (*this)[static_cast<int>(indice)];
+    const std::uint32_t hash = HashDobrado(linha);
+    const std::size_t slot = Procura(linha, hash);
+    if (FTabela[slot].Linha != Nenhum) {
         return; // an earlier equal line already answers for it
     }
-    if (ultimo == Nenhum) {
-        FPrimeiro.emplace(hash, indice);
-    } else {
-        FProximo[ultimo] = indice;
+    FTabela[slot] = {hash, indice};
+    if (++FOcupadas * 2 > FTabela.size()) {
+        Cresce();
+    }
+}
+
+void ListaLinhas::Cresce() const {
+    std::vector<Entrada> antiga(FTabela.size() * 2);
+    antiga.swap(FTabela);
+    const std::size_t mascara = FTabela.size() - 1;
+    for (const Entrada& e : antiga) {
+        if (e.Linha == Nenhum) {
+            continue;
+        }
+        std::size_t slot = e.Hash & mascara;
+        while (FTabela[slot].Linha != Nenhum) {
+            slot = (slot + 1) & mascara;
+        }
+        FTabela[slot] = e;
     }
 }
 
 void ListaLinhas::ConstroiIndice() const {
-    FPrimeiro.clear();
-    FProximo.assign(FLinhas.size(), Nenhum);
-    FPrimeiro.reserve(FLinhas.size());
-    for (std::size_t i = 0; i < FLinhas.size(); ++i) {
+    std::size_t tamanho = TabelaMinima;
+    while (tamanho < FInicios.size() * 2 + 2) {
+        tamanho *= 2;
+    }
+    FTabela.assign(tamanho, Entrada{});
+    FOcupadas = 0;
+    for (std::size_t i = 0; i < FInicios.size(); ++i) {
         Indexa(static_cast<std::uint32_t>(i));
     }
     FIndiceValido = true;

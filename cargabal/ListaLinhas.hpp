@@ -1,53 +1,77 @@
-// The lines of one future load file, in order, with a case-insensitive
-// search that answers in constant time on average.
+// The lines of one future load file, in order, held as the file's own bytes
+// (Windows-1252, each line followed by CR LF) in one buffer, with a
+// case-insensitive search that answers in constant time on average.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace cargabal {
 
 class ListaLinhas {
 public:
-    // Appends always; returns the new line's index.
-    int Add(std::u16string linha);
+    // Appends always; returns the new line's index. `linha` is Windows-1252
+    // bytes without CR LF.
+    int Add(std::string_view linha);
     // Appends only when no equal line is held (see IndexOf); true if appended.
-    bool AddSeAusente(std::u16string linha);
-    // Index of the first line of the same length that is equal under simple
-    // case folding, or -1. The same answer as a linear search from line 0.
-    int IndexOf(std::u16string_view linha) const;
+    bool AddSeAusente(std::string_view linha);
+    // Index of the first line of the same length that is equal ignoring
+    // letter case (IguaisSemCaixa), or -1. The same answer as a linear search
+    // from line 0.
+    int IndexOf(std::string_view linha) const;
     // Puts `frente` in front of the current lines, each group in its order.
     void InsereNaFrente(const ListaLinhas& frente);
 
-    int Count() const { return static_cast<int>(FLinhas.size()); }
-    bool Vazia() const { return FLinhas.empty(); }
-    const std::u16string& operator[](int i) const { return FLinhas[static_cast<std::size_t>(i)]; }
-    const std::vector<std::u16string>& Linhas() const { return FLinhas; }
+    // Building a line in place, with no copy: Abre gives the buffer, the
+    // caller appends the line's bytes to it, then Fecha keeps the line or
+    // FechaSeAusente keeps it only when no equal line is held (dropping it
+    // otherwise). Nothing else may touch the list in between; a line never
+    // closed is not part of the list.
+    std::string& Abre();
+    int Fecha();
+    bool FechaSeAusente();
+
+    int Count() const { return static_cast<int>(FInicios.size()); }
+    bool Vazia() const { return FInicios.empty(); }
+    // Line `i` without its CR LF.
+    std::string_view operator[](int i) const;
+    // The file: every line followed by CR LF.
+    std::string_view Bytes() const { return std::string_view(FBytes).substr(0, FAberta); }
 
 private:
-    // Index of the first line equal to `linha` (whose hash is `hash`), or
-    // Nenhum; `ultimo` receives the end of that hash's chain.
-    std::uint32_t Procura(std::u16string_view linha, std::uint64_t hash,
-                          std::uint32_t* ultimo) const;
+    static constexpr std::uint32_t Nenhum = UINT32_MAX;
+    struct Entrada {
+        std::uint32_t Hash = 0;
+        std::uint32_t Linha = Nenhum;
+    };
+
+    std::string_view Aberta() const;
+    int Confirma();
+    // Slot of the first line equal to `linha` (whose hash is `hash`), or of
+    // the empty slot where it would go.
+    std::size_t Procura(std::string_view linha, std::uint32_t hash) const;
     void Indexa(std::uint32_t indice) const;
     void ConstroiIndice() const;
+    void Cresce() const;
 
-    std::vector<std::u16string> FLinhas;
+    std::string FBytes;
+    std::vector<std::size_t> FInicios; // where each line starts in FBytes
+    // The end of the kept lines: where the line being built starts.
+    std::size_t FAberta = 0;
     // Built on the first search, so that lists that are only appended to pay
-    // nothing. Each distinct line (the first of a set of equal lines) is
-    // reachable from its hash: FPrimeiro holds the first such line of a hash,
-    // FProximo chains the later ones with the same hash, in ascending order.
-    static constexpr std::uint32_t Nenhum = UINT32_MAX;
-    mutable std::unordered_map<std::uint64_t, std::uint32_t> FPrimeiro;
-    mutable std::vector<std::uint32_t> FProximo;
+    // nothing: an open-addressing set of the distinct lines (the first of a
+    // set of equal lines), by the hash of their folded bytes.
+    mutable std::vector<Entrada> FTabela;
+    mutable std::size_t FOcupadas = 0;
     mutable bool FIndiceValido = false;
 };
 
 // Equal length and equal under simple case folding, code point by code point.
 bool IguaisSemCaixa(std::u16string_view a, std::u16string_view b);
+// The same for Windows-1252 bytes, by the characters they stand for.
+bool IguaisSemCaixa(std::string_view a, std::string_view b);
 
 } // namespace cargabal

@@ -19,26 +19,16 @@ void TZADeCargaBalNutricional::Limpar() {
     MedCaseira = TZADeCargaBalNutriMedCaseira::tpColherSopa;
 }
 
-TZADeCargaBalItem::TZADeCargaBalItem()
-    : FSetor(std::make_unique<TZADeCargaBalSetor>()),
-      FNutricional(std::make_unique<TZADeCargaBalNutricional>()),
-      FTara(std::make_unique<TZADeCargaBalTaras>()),
-      FFornecedor(std::make_unique<TZADeCargaBalFornecedor>()),
-      FFracionador(std::make_unique<TZADeCargaBalFracionador>()),
-      FConservacao(std::make_unique<TZADeCargaBalConservacao>()),
-      FExtra1(std::make_unique<TZADeCargaBalExtra1>()),
-      FExtra2(std::make_unique<TZADeCargaBalExtra2>()),
-      FInformacaoExtra(std::make_unique<TZADeCargaBalInformacaoExtra>()),
-      FTeclado(std::make_unique<TZadeCargaBalTeclado>()) {}
+TZADeCargaBalItem::TZADeCargaBalItem() = default;
 
 TZADeCargaBalItem::~TZADeCargaBalItem() = default;
 
 namespace {
-template <typename T> void Assume(std::unique_ptr<T>& destino, std::unique_ptr<T> v) {
+template <typename T> void Assume(T& destino, std::unique_ptr<T> v) {
     if (!v) {
         throw std::invalid_argument("sub-registro nulo");
     }
-    destino = std::move(v);
+    destino = std::move(*v);
 }
 } // namespace
 
@@ -74,16 +64,16 @@ void TZADeCargaBalItem::SetTeclado(std::unique_ptr<TZadeCargaBalTeclado> v) {
 }
 
 std::int32_t TZADeCargaBalItem::CodigoInformacaoExtra(TZADeCargaBalModelo Modelo) {
-    return AcertaInformacao(Modelo) ? AcertaCodigoInformacao() : FInformacaoExtra->Codigo;
+    return AcertaInformacao(Modelo) ? AcertaCodigoInformacao() : FInformacaoExtra.Codigo;
 }
 
 std::int32_t TZADeCargaBalItem::AcertaCodigoInformacao() {
-    if (FInformacaoExtra->Receita.size() < 3) {
-        FInformacaoExtra->Codigo = 0;
-    } else if (FInformacaoExtra->Codigo == 0) {
-        FInformacaoExtra->Codigo = Codigo;
+    if (FInformacaoExtra.Receita.size() < 3) {
+        FInformacaoExtra.Codigo = 0;
+    } else if (FInformacaoExtra.Codigo == 0) {
+        FInformacaoExtra.Codigo = Codigo;
     }
-    return FInformacaoExtra->Codigo;
+    return FInformacaoExtra.Codigo;
 }
 
 TZADeCargaBalItem& TZADeCargaBalItens::New() {

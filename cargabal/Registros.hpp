@@ -213,8 +213,8 @@ public:
 };
 
 // One product of a load. Plain values are public members; the ten sub-records
-// are owned by the item and reached through accessors, so that an item never
-// lacks one.
+// live inside the item (one allocation per product, not eleven) and are
+// reached through accessors, so that an item never lacks one.
 class TZADeCargaBalItem {
 public:
     TZADeCargaBalItem();
@@ -244,28 +244,29 @@ public:
     std::int16_t CodigoExtra1 = 0;
     std::int16_t CodigoExtra2 = 0;
 
-    TZADeCargaBalSetor& Setor() { return *FSetor; }
-    const TZADeCargaBalSetor& Setor() const { return *FSetor; }
-    TZADeCargaBalNutricional& Nutricional() { return *FNutricional; }
-    const TZADeCargaBalNutricional& Nutricional() const { return *FNutricional; }
-    TZADeCargaBalTaras& Tara() { return *FTara; }
-    const TZADeCargaBalTaras& Tara() const { return *FTara; }
-    TZADeCargaBalFornecedor& Fornecedor() { return *FFornecedor; }
-    const TZADeCargaBalFornecedor& Fornecedor() const { return *FFornecedor; }
-    TZADeCargaBalFracionador& Fracionador() { return *FFracionador; }
-    const TZADeCargaBalFracionador& Fracionador() const { return *FFracionador; }
-    TZADeCargaBalConservacao& Conservacao() { return *FConservacao; }
-    const TZADeCargaBalConservacao& Conservacao() const { return *FConservacao; }
-    TZADeCargaBalExtra1& Extra1() { return *FExtra1; }
-    const TZADeCargaBalExtra1& Extra1() const { return *FExtra1; }
-    TZADeCargaBalExtra2& Extra2() { return *FExtra2; }
-    const TZADeCargaBalExtra2& Extra2() const { return *FExtra2; }
-    TZADeCargaBalInformacaoExtra& InformacaoExtra() { return *FInformacaoExtra; }
-    const TZADeCargaBalInformacaoExtra& InformacaoExtra() const { return *FInformacaoExtra; }
-    TZadeCargaBalTeclado& Teclado() { return *FTeclado; }
-    const TZadeCargaBalTeclado& Teclado() const { return *FTeclado; }
+    TZADeCargaBalSetor& Setor() { return FSetor; }
+    const TZADeCargaBalSetor& Setor() const { return FSetor; }
+    TZADeCargaBalNutricional& Nutricional() { return FNutricional; }
+    const TZADeCargaBalNutricional& Nutricional() const { return FNutricional; }
+    TZADeCargaBalTaras& Tara() { return FTara; }
+    const TZADeCargaBalTaras& Tara() const { return FTara; }
+    TZADeCargaBalFornecedor& Fornecedor() { return FFornecedor; }
+    const TZADeCargaBalFornecedor& Fornecedor() const { return FFornecedor; }
+    TZADeCargaBalFracionador& Fracionador() { return FFracionador; }
+    const TZADeCargaBalFracionador& Fracionador() const { return FFracionador; }
+    TZADeCargaBalConservacao& Conservacao() { return FConservacao; }
+    const TZADeCargaBalConservacao& Conservacao() const { return FConservacao; }
+    TZADeCargaBalExtra1& Extra1() { return FExtra1; }
+    const TZADeCargaBalExtra1& Extra1() const { return FExtra1; }
+    TZADeCargaBalExtra2& Extra2() { return FExtra2; }
+    const TZADeCargaBalExtra2& Extra2() const { return FExtra2; }
+    TZADeCargaBalInformacaoExtra& InformacaoExtra() { return FInformacaoExtra; }
+    const TZADeCargaBalInformacaoExtra& InformacaoExtra() const { return FInformacaoExtra; }
+    TZadeCargaBalTeclado& Teclado() { return FTeclado; }
+    const TZadeCargaBalTeclado& Teclado() const { return FTeclado; }
 
-    // Assigning a sub-record hands it to the item; a null record is refused.
+    // Assigning a sub-record moves its value into the item; a null record is
+    // refused.
     void SetSetor(std::unique_ptr<TZADeCargaBalSetor> v);
     void SetNutricional(std::unique_ptr<TZADeCargaBalNutricional> v);
     void SetTara(std::unique_ptr<TZADeCargaBalTaras> v);
@@ -285,16 +286,16 @@ public:
     std::int32_t AcertaCodigoInformacao();
 
 private:
-    std::unique_ptr<TZADeCargaBalSetor> FSetor;
-    std::unique_ptr<TZADeCargaBalNutricional> FNutricional;
-    std::unique_ptr<TZADeCargaBalTaras> FTara;
-    std::unique_ptr<TZADeCargaBalFornecedor> FFornecedor;
-    std::unique_ptr<TZADeCargaBalFracionador> FFracionador;
-    std::unique_ptr<TZADeCargaBalConservacao> FConservacao;
-    std::unique_ptr<TZADeCargaBalExtra1> FExtra1;
-    std::unique_ptr<TZADeCargaBalExtra2> FExtra2;
-    std::unique_ptr<TZADeCargaBalInformacaoExtra> FInformacaoExtra;
-    std::unique_ptr<TZadeCargaBalTeclado> FTeclado;
+    TZADeCargaBalSetor FSetor;
+    TZADeCargaBalNutricional FNutricional;
+    TZADeCargaBalTaras FTara;
+    TZADeCargaBalFornecedor FFornecedor;
+    TZADeCargaBalFracionador FFracionador;
+    TZADeCargaBalConservacao FConservacao;
+    TZADeCargaBalExtra1 FExtra1;
+    TZADeCargaBalExtra2 FExtra2;
+    TZADeCargaBalInformacaoExtra FInformacaoExtra;
+    TZadeCargaBalTeclado FTeclado;
 };
 
 // Ordered list that owns its load records.

@@ -5,6 +5,7 @@
 #include "cargabal/Escritas.hpp"
 #include "cargabal/Formatacao.hpp"
 #include "cargabal/LeituraCampos.hpp"
+#include "cargabal/LeituraLinhas.hpp"
 #include "cargabal/Modelos.hpp"
 #include "cargabal/ZADeCargaBal.hpp"
 
@@ -26,6 +27,16 @@ std::int32_t SomaCaracteres(std::u16string_view texto) {
     std::uint32_t soma = 0;
     for (const char16_t c : texto) {
         soma += static_cast<std::uint16_t>(c);
+    }
+    return static_cast<std::int32_t>(soma);
+}
+
+std::int32_t SomaCaracteres(std::string_view bytes) {
+    std::uint32_t soma = 0;
+    for (const char b : bytes) {
+        const auto byte = static_cast<unsigned char>(b);
+        // Only 0x80–0x9F stand for characters other than their own number.
+        soma += byte >= 0x80 && byte <= 0x9F ? DeWindows1252(byte) : byte;
     }
     return static_cast<std::int32_t>(soma);
 }
@@ -116,7 +127,7 @@ ValorCampo Preco(const Contexto& c, std::u16string& rascunho) {
 // The sum covers everything before it, the kind character and STX included.
 ValorCampo SomaDoRegistro(const Contexto& c, std::u16string& rascunho) {
     rascunho.clear();
-    urano::AcrescentaSoma(rascunho, SomaCaracteres(*c.Linha), true);
+    urano::AcrescentaSoma(rascunho, SomaCaracteres(c.LinhaAteAqui()), true);
     return ComoTexto(rascunho);
 }
 

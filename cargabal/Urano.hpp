@@ -71,6 +71,9 @@ inline void GaranteNutricional(TZADeCargaBalItem& p) {
 // Sum of the UTF-16 code units of `texto` taken as unsigned 16-bit numbers.
 // The sum is held in 32 bits; it wraps instead of overflowing.
 std::int32_t SomaCaracteres(std::u16string_view texto);
+// The same over Windows-1252 bytes, each counted as the character it stands
+// for ("€", byte 0x80, counts 8364).
+std::int32_t SomaCaracteres(std::string_view bytes);
 
 // "0" weighed (tpvPeso, tpvEAN13), "6" by unit (tpvUnidade, tpvEAN13Und).
 std::u16string CodigoTipoVendaURF32(TZADeCargaBalTipoVenda v);

@@ -25,7 +25,7 @@ ValorCampo Preco(const Contexto& c, std::u16string& rascunho) {
 // The sum covers the body only: DLE and STX (the first two characters) stay out.
 ValorCampo SomaDoCorpo(const Contexto& c, std::u16string& rascunho) {
     rascunho.clear();
-    urano::AcrescentaSoma(rascunho, SomaCaracteres(std::u16string_view(*c.Linha).substr(2)), false);
+    urano::AcrescentaSoma(rascunho, SomaCaracteres(c.LinhaAteAqui().substr(2)), false);
     ValorCampo v;
     v.Tipo = ValorCampo::Tipo::Texto;
     v.Texto = rascunho;

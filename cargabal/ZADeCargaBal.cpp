@@ -194,7 +194,7 @@ void CargaEmGeracao::Grava() {
             throw EZADeCargaBal("O modelo " + NomeEnumerador(modelo) +
                                 " não tem nome de arquivo para uma lista preenchida");
         }
-        const std::string bytes = LinhasWindows1252(l.Linhas());
+        const std::string_view bytes = l.Bytes();
         daCarga.push_back(gravacao.Caminho(nome));
         // A file already holding these bytes keeps its inode and time, so the
         // scale's software watching the folder sees only real changes.

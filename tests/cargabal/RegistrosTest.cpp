@@ -1,4 +1,6 @@
 // Load records, their owning list, the line list and the model names.
+#include "cargabal/ArquivoCarga.hpp"
+#include "cargabal/LeituraLinhas.hpp"
 #include "cargabal/ListaLinhas.hpp"
 #include "cargabal/NomesArquivos.hpp"
 #include "cargabal/ZADeCargaBal.hpp"
@@ -157,29 +159,52 @@ TEST(ListaLinhas, IgualdadeSemCaixa) {
     }
 }
 
+// Two Windows-1252 bytes fold alike exactly when the characters they stand
+// for do; each pair is also tried inside a longer line, at every place of an
+// eight-byte word and past it.
+TEST(ListaLinhas, DobraDosBytesIgualADosCaracteres) {
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) {
+            const std::u16string ca(1, DeWindows1252(static_cast<unsigned char>(a)));
+            const std::u16string cb(1, DeWindows1252(static_cast<unsigned char>(b)));
+            const bool iguais = IguaisSemCaixa(ca, cb);
+            std::string ba(11, 'q');
+            std::string bb(11, 'Q');
+            const auto pos = static_cast<std::size_t>((a + b) % 11);
+            ba[pos] = static_cast<char>(a);
+            bb[pos] = static_cast<char>(b);
+            ASSERT_EQ(IguaisSemCaixa(ba, bb), iguais) << a << " " << b;
+            ASSERT_EQ(IguaisSemCaixa(ba.substr(pos, 1), bb.substr(pos, 1)), iguais)
+                << a << " " << b;
+        }
+    }
+}
+
 TEST(ListaLinhas, IndexOfDaOMesmoQueABuscaLinear) {
     ListaLinhas l;
-    std::vector<std::u16string> referencia;
-    const std::u16string letras = u"aAbBçÇ";
+    std::vector<std::string> referencia;
+    // a A ç Ç Š š Ÿ ÿ µ ß
+    const std::string letras = "aA\xE7\xC7\x8A\x9A\x9F\xFF\xB5\xDF";
     unsigned semente = 12345;
     auto aleatorio = [&semente](unsigned n) {
         semente = semente * 1103515245u + 12345u;
         return (semente >> 16) % n;
     };
-    for (int i = 0; i < 2000; ++i) {
-        std::u16string linha;
+    auto linear = [&referencia](const std::string& x) {
+        for (std::size_t k = 0; k < referencia.size(); ++k) {
+            if (IguaisSemCaixa(TextoWindows1252(referencia[k]), TextoWindows1252(x))) {
+                return static_cast<int>(k);
+            }
+        }
+        return -1;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        // Half of the lines cross a word: the search folds eight bytes at once.
+        std::string linha = aleatorio(2) == 0 ? "prefixo:" : "";
         const unsigned tamanho = 1 + aleatorio(3);
         for (unsigned k = 0; k < tamanho; ++k) {
             linha += letras[aleatorio(static_cast<unsigned>(letras.size()))];
         }
-        auto linear = [&referencia](const std::u16string& x) {
-            for (std::size_t k = 0; k < referencia.size(); ++k) {
-                if (IguaisSemCaixa(referencia[k], x)) {
-                    return static_cast<int>(k);
-                }
-            }
-            return -1;
-        };
         ASSERT_EQ(l.IndexOf(linha), linear(linha)) << i;
         if (aleatorio(2) == 0) {
             l.Add(linha); // duplicates allowed: the first one must still answer
@@ -191,19 +216,47 @@ TEST(ListaLinhas, IndexOfDaOMesmoQueABuscaLinear) {
             EXPECT_FALSE(l.AddSeAusente(linha));
         }
     }
-    EXPECT_EQ(l.Linhas(), referencia);
+    ASSERT_EQ(l.Count(), static_cast<int>(referencia.size()));
+    std::string arquivo;
+    for (std::size_t k = 0; k < referencia.size(); ++k) {
+        EXPECT_EQ(l[static_cast<int>(k)], referencia[k]);
+        arquivo += referencia[k] + "\r\n";
+    }
+    EXPECT_EQ(l.Bytes(), arquivo);
+}
+
+// A line is built in the buffer itself: a repeat is cut back off, and a line
+// left open (its writing failed) never reaches the file.
+TEST(ListaLinhas, LinhaConstruidaNoBuffer) {
+    ListaLinhas l;
+    l.Add("a");
+    l.Abre() += "meia";
+    EXPECT_EQ(l.Bytes(), "a\r\n");
+    l.Abre() += "b";
+    EXPECT_TRUE(l.FechaSeAusente());
+    l.Abre() += "A";
+    EXPECT_FALSE(l.FechaSeAusente());
+    EXPECT_EQ(l.Bytes(), "a\r\nb\r\n");
+    EXPECT_EQ(l.Count(), 2);
+    EXPECT_EQ(l[1], "b");
 }
 
 TEST(ListaLinhas, InsereNaFrente) {
     ListaLinhas teclas;
-    teclas.Add(u"k1");
-    teclas.Add(u"k2");
+    teclas.Add("k1");
+    teclas.Add("k2");
     ListaLinhas teclados;
-    teclados.AddSeAusente(u"t1");
-    EXPECT_EQ(teclas.IndexOf(u"K2"), 1);
+    teclados.AddSeAusente("t1");
+    EXPECT_FALSE(teclados.AddSeAusente("T1"));
+    EXPECT_EQ(teclas.IndexOf("K2"), 1);
     teclas.InsereNaFrente(teclados);
-    EXPECT_EQ(teclas.Linhas(), (std::vector<std::u16string>{u"t1", u"k1", u"k2"}));
-    EXPECT_EQ(teclas.IndexOf(u"K2"), 2);
+    EXPECT_EQ(teclas.Bytes(), "t1\r\nk1\r\nk2\r\n");
+    EXPECT_EQ(teclas[0], "t1");
+    EXPECT_EQ(teclas[2], "k2");
+    EXPECT_EQ(teclas.IndexOf("K2"), 2);
+    EXPECT_EQ(teclas.IndexOf("T1"), 0);
+    EXPECT_FALSE(teclas.AddSeAusente("K1"));
+    EXPECT_EQ(teclas.Bytes(), "t1\r\nk1\r\nk2\r\n");
 }
 
 } // namespace

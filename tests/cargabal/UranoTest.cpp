@@ -3,6 +3,7 @@
 // hand (code units added up outside this code base).
 #include "cargabal/Urano.hpp"
 
+#include "cargabal/ArquivoCarga.hpp"
 #include "cargabal/ListaLinhas.hpp"
 #include "cargabal/ZADeCargaBal.hpp"
 #include "comum/GeradorTeste.hpp"
@@ -211,6 +212,16 @@ TEST(UranoSoma, SomaUnidadesSemSinal) {
     // A surrogate pair counts as its two code units, each above 0x7FFF.
     EXPECT_EQ(SomaCaracteres(u"\U0001F600"), 0xD83D + 0xDE00);
     EXPECT_EQ(SomaCaracteres(std::u16string(3, u'\xFFFF')), 3 * 0xFFFF);
+}
+
+// The bytes of a line count as the characters they stand for.
+TEST(UranoSoma, BytesContamComoSeusCaracteres) {
+    EXPECT_EQ(SomaCaracteres(std::string_view("\x80")), 8364);
+    std::string todos;
+    for (int b = 0; b < 256; ++b) {
+        todos += static_cast<char>(b);
+    }
+    EXPECT_EQ(SomaCaracteres(std::string_view(todos)), SomaCaracteres(TextoWindows1252(todos)));
 }
 
 // Builds a locale with localedef into a temporary folder and makes it the

@@ -36,7 +36,7 @@ std::map<std::string, std::string> Gera(const std::string& json, TZADeCargaBalMo
     std::map<std::string, std::string> arquivos;
     for (std::size_t i = 0; i < listas.size(); ++i) {
         if (!listas[i].Vazia()) {
-            arquivos[std::string(d.Arquivos[i])] = cargabal::LinhasWindows1252(listas[i].Linhas());
+            arquivos[std::string(d.Arquivos[i])] = std::string(listas[i].Bytes());
         }
     }
     return arquivos;
