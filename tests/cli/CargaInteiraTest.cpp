@@ -12,6 +12,7 @@
 #include <map>
 #include <poll.h>
 #include <regex>
+#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <thread>
@@ -111,8 +112,20 @@ Desfecho InterrompeEm(const std::vector<std::string>& argv, const fs::path& past
     if (::pipe2(err, O_CLOEXEC) != 0) {
         return {};
     }
+    // The child shares one CPU with this process and runs only when this one
+    // waits: once the point is seen, the signal goes out before the child
+    // can take another step, however loaded the machine is.
+    cpu_set_t antes;
+    CPU_ZERO(&antes);
+    ::sched_getaffinity(0, sizeof antes, &antes);
+    cpu_set_t um;
+    CPU_ZERO(&um);
+    CPU_SET(::sched_getcpu(), &um);
+    ::sched_setaffinity(0, sizeof um, &um);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        const sched_param ocioso{};
+        ::sched_setscheduler(0, SCHED_IDLE, &ocioso);
         const int nada = ::open("/dev/null", O_RDWR);
         ::dup2(nada, 0);
         ::dup2(nada, 1);
@@ -162,6 +175,7 @@ Desfecho InterrompeEm(const std::vector<std::string>& argv, const fs::path& past
     }
     ::close(avisos);
     ::waitpid(pid, &d.Estado, 0);
+    ::sched_setaffinity(0, sizeof antes, &antes);
     return d;
 }
 
