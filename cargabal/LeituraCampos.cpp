@@ -238,23 +238,6 @@ std::u16string TextoDoCampo(const Campo& campo, const TZADeCargaBalItem& item) {
     return LinhaDoRegistro(registro, Contexto{item});
 }
 
-void CopiaMembro(const Membro& m, const TZADeCargaBalItem& de, TZADeCargaBalItem& para) {
-    switch (m.Tipo) {
-    case TipoMembro::Moeda:
-        GravaMoeda(m, para, LeMoeda(m, de));
-        return;
-    case TipoMembro::Real:
-        GravaReal(m, para, LeReal(m, de));
-        return;
-    case TipoMembro::Texto:
-        GravaTexto(m, para, LeTexto(m, de));
-        return;
-    default:
-        GravaInteiro(m, para, LeInteiro(m, de));
-        return;
-    }
-}
-
 std::optional<std::int64_t> InteiroDoTexto(std::u16string_view texto, const Campo& campo) {
     std::u16string_view t = SemPreenchimento(texto, campo);
     if (t.empty()) {

@@ -47,9 +47,6 @@ LeituraRegistro LeRegistro(std::u16string_view linha, const Registro& registro,
 // What the walk writes in `campo` for `item` (member fields and constants).
 std::u16string TextoDoCampo(const Campo& campo, const TZADeCargaBalItem& item);
 
-// Copies one member of `de` into `para`.
-void CopiaMembro(const Membro& m, const TZADeCargaBalItem& de, TZADeCargaBalItem& para);
-
 // The line that the walk writes for `item`, compared with `linha`: empty when
 // equal, otherwise the problem at the first column that differs.
 std::optional<LeituraRegistro> ConfereRegistro(std::u16string_view linha, const Registro& registro,

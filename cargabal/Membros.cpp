@@ -133,4 +133,21 @@ void GravaTexto(const Membro& m, TZADeCargaBalItem& item, std::u16string valor) 
     *static_cast<std::u16string*>(m.Endereco(item)) = std::move(valor);
 }
 
+void CopiaMembro(const Membro& m, const TZADeCargaBalItem& de, TZADeCargaBalItem& para) {
+    switch (m.Tipo) {
+    case TipoMembro::Moeda:
+        GravaMoeda(m, para, LeMoeda(m, de));
+        return;
+    case TipoMembro::Real:
+        GravaReal(m, para, LeReal(m, de));
+        return;
+    case TipoMembro::Texto:
+        GravaTexto(m, para, LeTexto(m, de));
+        return;
+    default:
+        GravaInteiro(m, para, LeInteiro(m, de));
+        return;
+    }
+}
+
 } // namespace cargabal

@@ -307,4 +307,7 @@ void GravaMoeda(const Membro& m, TZADeCargaBalItem& item, Currency valor);
 void GravaReal(const Membro& m, TZADeCargaBalItem& item, double valor);
 void GravaTexto(const Membro& m, TZADeCargaBalItem& item, std::u16string valor);
 
+// Copies one member of `de` into `para`.
+void CopiaMembro(const Membro& m, const TZADeCargaBalItem& de, TZADeCargaBalItem& para);
+
 } // namespace cargabal

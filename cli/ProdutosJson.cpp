@@ -252,19 +252,7 @@ void Restaura(TZADeCargaBalItem& item, std::string_view sub) {
         if (m.Nome.size() <= sub.size() || !m.Nome.starts_with(sub) || m.Nome[sub.size()] != '.') {
             continue;
         }
-        switch (m.Tipo) {
-        case TipoMembro::Moeda:
-            GravaMoeda(m, item, cargabal::LeMoeda(m, padrao));
-            break;
-        case TipoMembro::Real:
-            GravaReal(m, item, cargabal::LeReal(m, padrao));
-            break;
-        case TipoMembro::Texto:
-            GravaTexto(m, item, cargabal::LeTexto(m, padrao));
-            break;
-        default:
-            GravaInteiro(m, item, cargabal::LeInteiro(m, padrao));
-        }
+        CopiaMembro(m, padrao, item);
     }
 }
 
