@@ -183,11 +183,7 @@ bool ListaLinhas::FechaSeAusente() {
         FBytes.resize(FAberta);
         return false;
     }
-    const auto indice = static_cast<std::uint32_t>(Confirma());
-    FTabela[slot] = {hash, indice};
-    if (++FOcupadas * 2 > FTabela.size()) {
-        Cresce();
-    }
+    Ocupa(slot, {hash, static_cast<std::uint32_t>(Confirma())});
     return true;
 }
 
@@ -254,7 +250,11 @@ void ListaLinhas::Indexa(std::uint32_t indice) const {
     if (FTabela[slot].Linha != Nenhum) {
         return; // an earlier equal line already answers for it
     }
-    FTabela[slot] = {hash, indice};
+    Ocupa(slot, {hash, indice});
+}
+
+void ListaLinhas::Ocupa(std::size_t slot, Entrada entrada) const {
+    FTabela[slot] = entrada;
     if (++FOcupadas * 2 > FTabela.size()) {
         Cresce();
     }

@@ -54,6 +54,8 @@ private:
     // the empty slot where it would go.
     std::size_t Procura(std::string_view linha, std::uint32_t hash) const;
     void Indexa(std::uint32_t indice) const;
+    // Puts `entrada` in the empty `slot`, growing the table past half full.
+    void Ocupa(std::size_t slot, Entrada entrada) const;
     void ConstroiIndice() const;
     void Cresce() const;
 
