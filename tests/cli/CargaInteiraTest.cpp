@@ -130,13 +130,7 @@ Desfecho InterrompeEm(const std::vector<std::string>& argv, const fs::path& past
         ::dup2(nada, 0);
         ::dup2(nada, 1);
         ::dup2(err[1], 2);
-        std::vector<char*> args;
-        for (const auto& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
+        testes::ExecutaNoFilho(argv);
     }
     ::close(err[1]);
     Desfecho d;
@@ -303,13 +297,7 @@ testes::ResultadoProcesso ExecutaComSaida(const std::vector<std::string>& argv, 
     if (pid == 0) {
         ::dup2(saida, 1);
         ::dup2(err[1], 2);
-        std::vector<char*> args;
-        for (const auto& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
+        testes::ExecutaNoFilho(argv);
     }
     ::close(err[1]);
     testes::ResultadoProcesso r;

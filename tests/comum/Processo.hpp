@@ -17,6 +17,17 @@ struct ResultadoProcesso {
     std::string Out, Err;
 };
 
+// In a forked child: becomes `argv` (its first element a path), or exits 127.
+[[noreturn]] inline void ExecutaNoFilho(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const auto& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+}
+
 inline ResultadoProcesso Executa(const std::vector<std::string>& argv,
                                  const std::string& entrada = "") {
     std::signal(SIGPIPE, SIG_IGN); // a child that stops reading must not end the test
@@ -30,13 +41,7 @@ inline ResultadoProcesso Executa(const std::vector<std::string>& argv,
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
-        std::vector<char*> args;
-        for (const auto& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
+        ExecutaNoFilho(argv);
     }
     ::close(in[0]);
     ::close(out[1]);
