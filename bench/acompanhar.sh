@@ -28,20 +28,8 @@ encerra() {
   rm -rf "$pasta"
 }
 trap encerra EXIT
-orbitra_pg_cria "$pasta/pg" --auth=trust
-orbitra_pg_inicia "$pasta/pg" ''
+orbitra_pg_catalogo "$pasta/pg" "$produtos"
 sql() { orbitra_pg_psql "$pasta/pg" -d orbitra "$@"; }
-orbitra_pg_psql "$pasta/pg" -d postgres -c 'CREATE DATABASE orbitra'
-orbitra_pg_tabelas_sql | sql
-sql <<SQL
-INSERT INTO grupo SELECT g, 'GRUPO ' || g FROM generate_series(1, 20) g;
-INSERT INTO produto
-SELECT i, 'PRODUTO ' || i || ' AÇÚCAR MASCAVO', round((random() * 200)::numeric, 2)::float8,
-       i % 365, 1 + i % 20, CASE WHEN i % 3 = 0 THEN 'KU' ELSE 'KG' END,
-       CASE WHEN i % 50 = 0 THEN true END, round((random() * 200)::numeric, 2)::float8
-FROM generate_series(1, $produtos) i;
-ANALYZE;
-SQL
 
 # Google Benchmark: the check, the product query read row by row as the
 # export reads it, and the whole loading of the records.

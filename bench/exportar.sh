@@ -16,19 +16,7 @@ modelo=${3:-Toledo}
 pasta=$(mktemp -d /tmp/orbitra-bench-exportar.XXXXXX)
 chmod 755 "$pasta"
 trap 'orbitra_pg_para "$pasta/pg"; rm -rf "$pasta"' EXIT
-orbitra_pg_cria "$pasta/pg" --auth=trust
-orbitra_pg_inicia "$pasta/pg" ''
-orbitra_pg_psql "$pasta/pg" -d postgres -c 'CREATE DATABASE orbitra'
-orbitra_pg_tabelas_sql | orbitra_pg_psql "$pasta/pg" -d orbitra
-orbitra_pg_psql "$pasta/pg" -d orbitra <<SQL
-INSERT INTO grupo SELECT g, 'GRUPO ' || g FROM generate_series(1, 20) g;
-INSERT INTO produto
-SELECT i, 'PRODUTO ' || i || ' AÇÚCAR MASCAVO', round((random() * 200)::numeric, 2)::float8,
-       i % 365, 1 + i % 20, CASE WHEN i % 3 = 0 THEN 'KU' ELSE 'KG' END,
-       CASE WHEN i % 50 = 0 THEN true END, round((random() * 200)::numeric, 2)::float8
-FROM generate_series(1, $produtos) i;
-ANALYZE;
-SQL
+orbitra_pg_catalogo "$pasta/pg" "$produtos"
 
 printf '[bd]\nhost=%s\nnome=orbitra\n' "$pasta/pg/sock" >"$pasta/arquivo.ini"
 mkdir -p "$pasta/carga"

@@ -65,3 +65,22 @@ orbitra_pg_psql() {
 orbitra_pg_tabelas_sql() {
   cat "$(dirname "${BASH_SOURCE[0]}")/postgres-tabelas.sql"
 }
+
+# orbitra_pg_catalogo DIR PRODUTOS: a cluster in DIR with database "orbitra"
+# holding PRODUTOS products in 20 groups (every 50th inactive), for benchmarks.
+orbitra_pg_catalogo() {
+  local dir=$1 produtos=$2
+  orbitra_pg_cria "$dir" --auth=trust
+  orbitra_pg_inicia "$dir" ''
+  orbitra_pg_psql "$dir" -d postgres -c 'CREATE DATABASE orbitra'
+  orbitra_pg_tabelas_sql | orbitra_pg_psql "$dir" -d orbitra
+  orbitra_pg_psql "$dir" -d orbitra <<SQL
+INSERT INTO grupo SELECT g, 'GRUPO ' || g FROM generate_series(1, 20) g;
+INSERT INTO produto
+SELECT i, 'PRODUTO ' || i || ' AÇÚCAR MASCAVO', round((random() * 200)::numeric, 2)::float8,
+       i % 365, 1 + i % 20, CASE WHEN i % 3 = 0 THEN 'KU' ELSE 'KG' END,
+       CASE WHEN i % 50 = 0 THEN true END, round((random() * 200)::numeric, 2)::float8
+FROM generate_series(1, $produtos) i;
+ANALYZE;
+SQL
+}
