@@ -4,6 +4,7 @@
 #include "cargabal/GravacaoCarga.hpp"
 #include "cargabal/ZADeCargaBal.hpp"
 #include "cli/Comandos.hpp"
+#include "cli/EsteiraProdutos.hpp"
 #include "cli/ProdutosJson.hpp"
 #include "cli/Relatorio.hpp"
 #include "cli/Saida.hpp"
@@ -127,8 +128,11 @@ std::optional<int> LeProdutos(const std::string& caminho, cargabal::CargaEmGerac
         if (!entrada) {
             throw EFalhaLeituraProdutos("");
         }
-        LeProdutosJson(entrada,
-                       [&carga](cargabal::TZADeCargaBalItem& item) { carga.Acrescenta(item); });
+        // The text is parsed here while the records are written into the
+        // load on a second thread.
+        LeEmDoisTempos(
+            [&entrada](const EntregaRegistro& entrega) { LeProdutosJson(entrada, entrega); },
+            [&carga](cargabal::TZADeCargaBalItem& item) { carga.Acrescenta(item); });
     } catch (const EEntradaInvalida& e) {
         std::cerr << e.what() << '\n';
         return SaidaUso;

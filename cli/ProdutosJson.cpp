@@ -291,6 +291,21 @@ private:
     std::unique_ptr<TZADeCargaBalItem> FItem;
 };
 
+class ParaDono final : public Destino {
+public:
+    explicit ParaDono(const std::function<void(std::unique_ptr<TZADeCargaBalItem>)>& cada)
+        : FCada(cada) {}
+    TZADeCargaBalItem& Novo() override {
+        FItem = std::make_unique<TZADeCargaBalItem>();
+        return *FItem;
+    }
+    void Pronto(TZADeCargaBalItem&) override { FCada(std::move(FItem)); }
+
+private:
+    const std::function<void(std::unique_ptr<TZADeCargaBalItem>)>& FCada;
+    std::unique_ptr<TZADeCargaBalItem> FItem;
+};
+
 // The parser's events applied straight into the records, through the member
 // table. A composite value where a plain one belongs is passed over to its
 // end before it is reported, so that a fault inside it (1e400) is the one
@@ -555,6 +570,13 @@ std::string Trecho(std::string_view texto) {
 void LeProdutosJson(std::istream& entrada, const std::function<void(TZADeCargaBalItem&)>& cada) {
     Fonte fonte(entrada);
     ParaFuncao destino(cada);
+    Le(fonte, destino);
+}
+
+void LeProdutosJson(std::istream& entrada,
+                    const std::function<void(std::unique_ptr<TZADeCargaBalItem>)>& cada) {
+    Fonte fonte(entrada);
+    ParaDono destino(cada);
     Le(fonte, destino);
 }
 

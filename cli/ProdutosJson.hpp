@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,11 @@ std::string Trecho(std::string_view texto);
 // and EFalhaLeituraProdutos when the stream cannot be read.
 void LeProdutosJson(std::istream& entrada,
                     const std::function<void(cargabal::TZADeCargaBalItem&)>& cada);
+
+// The same, handing each record over with its ownership, so that it may
+// outlive the reading (another thread writes it into the load).
+void LeProdutosJson(std::istream& entrada,
+                    const std::function<void(std::unique_ptr<cargabal::TZADeCargaBalItem>)>& cada);
 
 // The same, appending one record per array element to `destino`.
 void LeProdutosJson(std::istream& entrada, cargabal::TZADeCargaBalItens& destino);
