@@ -137,12 +137,49 @@ std::string LinhasWindows1252(const std::vector<std::u16string>& linhas) {
     return bytes;
 }
 
+namespace {
+
+constexpr std::size_t BlocoAscii = 16;
+
+// Sixteen units narrowed to their bytes when all lie in [minimo, minimo +
+// largura); false, and nothing written, otherwise. Plain loops over a fixed
+// count, which the compiler turns into a few vector instructions (inlined,
+// they would be unrolled into scalar code first).
+[[gnu::noinline]] bool CopiaBlocoAscii(const char16_t* de, char* para, char16_t minimo,
+                                       char16_t largura) {
+    unsigned fora = 0; // not a bool: that keeps the loop scalar
+    for (std::size_t k = 0; k < BlocoAscii; ++k) {
+        fora |= static_cast<char16_t>(de[k] - minimo) >= largura ? 1u : 0u;
+    }
+    if (fora != 0) {
+        return false;
+    }
+    for (std::size_t k = 0; k < BlocoAscii; ++k) {
+        para[k] = static_cast<char>(de[k]);
+    }
+    return true;
+}
+
+// ASCII, nearly every text, is its own byte: whole blocks of units in
+// [minimo, limite) are copied at once; returns how many units were copied.
+std::size_t CopiaFaixaAscii(char* destino, std::u16string_view texto, std::size_t quantos,
+                            char16_t minimo, char16_t limite) {
+    const auto largura = static_cast<char16_t>(limite - minimo);
+    std::size_t i = 0;
+    while (i + BlocoAscii <= quantos &&
+           CopiaBlocoAscii(texto.data() + i, destino + i, minimo, largura)) {
+        i += BlocoAscii;
+    }
+    return i;
+}
+
+} // namespace
+
 void AcrescentaWindows1252(std::string& bytes, std::u16string_view texto) {
     const std::size_t antes = bytes.size();
     bytes.resize(antes + texto.size());
     char* destino = bytes.data() + antes;
-    // ASCII, nearly every field, is its own byte.
-    std::size_t i = 0;
+    std::size_t i = CopiaFaixaAscii(destino, texto, texto.size(), 0, 0x80);
     while (i < texto.size() && texto[i] < 0x80) {
         destino[i] = static_cast<char>(texto[i]);
         ++i;
@@ -178,10 +215,14 @@ void AcrescentaNaPagina(std::string& bytes, std::u16string_view texto, std::size
     const std::size_t antes = bytes.size();
     bytes.resize(antes + quantos);
     char* destino = bytes.data() + antes;
-    for (std::size_t i = 0; i < quantos; ++i) {
-        const char16_t c = texto[i];
-        destino[i] =
-            c >= 0x20 && c < 0x7F ? static_cast<char>(c) : NaPaginaOuTroca(c, tabela, trocas);
+    for (std::size_t i = 0; i < quantos;) {
+        i += CopiaFaixaAscii(destino + i, texto.substr(i), quantos - i, 0x20, 0x7F);
+        // Up to the next block boundary one unit at a time, then blocks again.
+        for (const std::size_t fim = std::min(quantos, i + BlocoAscii); i < fim; ++i) {
+            const char16_t c = texto[i];
+            destino[i] =
+                c >= 0x20 && c < 0x7F ? static_cast<char>(c) : NaPaginaOuTroca(c, tabela, trocas);
+        }
     }
     // What the cut leaves out still counts.
     for (std::size_t i = quantos; i < texto.size(); ++i) {

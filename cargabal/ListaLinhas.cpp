@@ -1,6 +1,7 @@
 #include "cargabal/ListaLinhas.hpp"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <unicode/uchar.h>
@@ -90,17 +91,31 @@ inline std::uint64_t Palavra(const char* p, std::size_t n) {
     return w;
 }
 
+// One hash of the folded bytes. Four words are mixed side by side: most of a
+// load's bytes pass here, and one chain of multiplications would wait on
+// each word in turn.
 std::uint32_t HashDobrado(std::string_view s) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ s.size();
-    for (std::size_t i = 0; i < s.size(); i += 8) {
-        h ^= DobraPalavra(Palavra(s.data() + i, s.size() - i));
-        h *= 0xBF58476D1CE4E5B9ULL;
-        h ^= h >> 31;
+    constexpr std::uint64_t Mistura = 0xBF58476D1CE4E5B9ULL;
+    std::array<std::uint64_t, 4> h = {0x9E3779B97F4A7C15ULL ^ s.size(), 0xC2B2AE3D27D4EB4FULL,
+                                      0x165667B19E3779F9ULL, 0x27D4EB2F165667C5ULL};
+    const char* p = s.data();
+    std::size_t n = s.size();
+    for (; n >= 32; p += 32, n -= 32) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            h[k] = (h[k] ^ DobraPalavra(Palavra(p + 8 * k, 8))) * Mistura;
+        }
     }
-    h ^= h >> 29;
-    h *= 0x94D049BB133111EBULL;
-    h ^= h >> 32;
-    return static_cast<std::uint32_t>(h);
+    for (std::size_t k = 0; n > 0; ++k) {
+        const std::size_t m = n < 8 ? n : 8;
+        h[k] = (h[k] ^ DobraPalavra(Palavra(p, m))) * Mistura;
+        p += m;
+        n -= m;
+    }
+    std::uint64_t r = h[0] ^ std::rotl(h[1], 17) ^ std::rotl(h[2], 31) ^ std::rotl(h[3], 47);
+    r ^= r >> 29;
+    r *= 0x94D049BB133111EBULL;
+    r ^= r >> 32;
+    return static_cast<std::uint32_t>(r);
 }
 
 // Lines a search builds the index for at least; below it a table costs more

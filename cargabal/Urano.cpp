@@ -32,11 +32,23 @@ std::int32_t SomaCaracteres(std::u16string_view texto) {
 }
 
 std::int32_t SomaCaracteres(std::string_view bytes) {
+    // Only 0x80–0x9F stand for characters other than their own number, and
+    // they are rare: the plain sum runs as vector instructions, and they are
+    // put right afterwards.
     std::uint32_t soma = 0;
+    std::uint32_t outros = 0; // counted, not flagged: a bool keeps the loop scalar
     for (const char b : bytes) {
         const auto byte = static_cast<unsigned char>(b);
-        // Only 0x80–0x9F stand for characters other than their own number.
-        soma += byte >= 0x80 && byte <= 0x9F ? DeWindows1252(byte) : byte;
+        soma += byte;
+        outros += static_cast<unsigned char>(byte - 0x80) < 0x20 ? 1u : 0u;
+    }
+    if (outros > 0) {
+        for (const char b : bytes) {
+            const auto byte = static_cast<unsigned char>(b);
+            if (byte >= 0x80 && byte <= 0x9F) {
+                soma += static_cast<std::uint32_t>(DeWindows1252(byte)) - byte;
+            }
+        }
     }
     return static_cast<std::int32_t>(soma);
 }

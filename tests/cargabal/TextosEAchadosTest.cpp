@@ -1,6 +1,7 @@
 // Texts brought into the scales' code page before they are written, and the
 // findings of what reaches a file differently from its record.
 #include "cargabal/Achados.hpp"
+#include "cargabal/ArquivoCarga.hpp"
 #include "cargabal/Formatacao.hpp"
 #include "cargabal/Membros.hpp"
 #include "cargabal/PaginaDeCodigo.hpp"
@@ -62,6 +63,39 @@ TEST(PaginaDeCodigo, CadaUnidadeMantemSuaColuna) {
     }
     const std::u16string comNul(u"A\0B\x02\x03", 5);
     EXPECT_EQ(NaPaginaDeCodigo(comNul), u"A B  ");
+}
+
+// Long texts are narrowed in blocks; one unit of another kind anywhere in
+// them, and a cut anywhere, must give what the unit-by-unit rule gives.
+TEST(PaginaDeCodigo, TextosLongosDaoOMesmoQueUnidadePorUnidade) {
+    const std::u16string outras = u"\x01\x7F\u20AC\u00E9\u4E00~ \x80";
+    for (std::size_t tamanho = 1; tamanho <= 50; ++tamanho) {
+        for (std::size_t onde = 0; onde < tamanho; ++onde) {
+            for (const char16_t outra : outras) {
+                std::u16string texto(tamanho, u'a');
+                texto[onde] = outra;
+                for (const std::size_t quantos : {tamanho, tamanho / 2, std::size_t{16}}) {
+                    std::string esperado;
+                    TrocasPagina trocasEsperadas;
+                    for (std::size_t i = 0; i < texto.size(); ++i) {
+                        AcrescentaNaPagina(esperado, std::u16string_view(texto).substr(i, 1),
+                                           i < quantos ? 1 : 0, trocasEsperadas);
+                    }
+                    std::string bytes = "antes";
+                    TrocasPagina trocas;
+                    AcrescentaNaPagina(bytes, texto, quantos, trocas);
+                    ASSERT_EQ(bytes, "antes" + esperado)
+                        << tamanho << " " << onde << " " << quantos;
+                    ASSERT_EQ(trocas.Controles, trocasEsperadas.Controles);
+                    ASSERT_EQ(trocas.Caracteres, trocasEsperadas.Caracteres);
+                }
+                std::string bytes = "antes";
+                AcrescentaWindows1252(bytes, texto);
+                ASSERT_EQ(bytes, "antes" + LinhasWindows1252({texto}).substr(0, tamanho))
+                    << tamanho << " " << onde;
+            }
+        }
+    }
 }
 
 TEST(Achados, ResumoContaSoOQueImportaEDescricaoNomeiaProdutoECampo) {
