@@ -153,7 +153,10 @@ GravacaoCarga::GravacaoCarga(std::string pasta, std::stop_token parada,
 }
 
 GravacaoCarga::~GravacaoCarga() {
-    for (const Preparado& p : FPreparados) {
+    for (Preparado& p : FPreparados) {
+        if (p.Fd >= 0) {
+            ::close(std::exchange(p.Fd, -1));
+        }
         if (!p.Substituido) {
             ::unlinkat(FFd, p.Temporario.c_str(), 0);
         }
@@ -282,25 +285,27 @@ void GravacaoCarga::Prepara(const std::string& nome, std::string_view conteudo, 
             Falha(caminho, errno);
         }
     }
-    FPreparados.push_back({nome, temporario, porUltimo, false});
-    struct Fecha {
-        int& Fd;
-        ~Fecha() {
-            if (Fd >= 0) {
-                ::close(Fd);
-            }
-        }
-    } fecha{fd};
+    FPreparados.push_back({nome, temporario, porUltimo, false, fd});
     EscreveTudo(fd, conteudo, caminho, FParada);
     if (const int erro = HerdaDoAnterior(fd, anterior); erro != 0) {
         Falha(caminho, erro);
     }
-    if (::fsync(fd) != 0) {
-        Falha(caminho, errno);
-    }
-    const int r = ::close(std::exchange(fd, -1));
-    if (r != 0) {
-        Falha(caminho, errno);
+    // The disk starts on this file now and works while the next ones are
+    // written; Conclui waits for all of them before the first rename.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+void GravacaoCarga::Sincroniza() {
+    for (Preparado& p : FPreparados) {
+        if (p.Fd < 0) {
+            continue;
+        }
+        if (::fsync(p.Fd) != 0) {
+            Falha(Caminho(p.Nome), errno);
+        }
+        if (::close(std::exchange(p.Fd, -1)) != 0) {
+            Falha(Caminho(p.Nome), errno);
+        }
     }
 }
 
@@ -323,6 +328,8 @@ void GravacaoCarga::Renomeia(Preparado& p) {
 }
 
 void GravacaoCarga::Conclui() {
+    VerificaParada();
+    Sincroniza();
     VerificaParada();
     // The previous files stay referenced until every rename is done, so that
     // freeing their blocks does not happen between two renames.

@@ -39,15 +39,17 @@ public:
     GravacaoCarga& operator=(const GravacaoCarga&) = delete;
 
     // Writes `conteudo` to a temporary file beside `nome` (a name inside the
-    // folder) and syncs it; the target is not touched yet. The new file will
+    // folder) and sets it on its way to the disk; the target is not touched
+    // yet. The new file will
     // keep the permission bits (and, where allowed, the owner) of the file it
     // replaces. A target that is a symbolic link is refused. `porUltimo`
     // marks the file that the others hang on (the item file): it is replaced
     // after all of them. EArquivo on failure, naming the target's path.
     void Prepara(const std::string& nome, std::string_view conteudo, bool porUltimo = false);
 
-    // Renames every prepared file over its target in quick succession, the
-    // ones marked porUltimo last, then syncs the folder. A stop asked for
+    // Waits until every prepared file is on disk (EArquivo naming the first
+    // that cannot be), then renames each over its target in quick
+    // succession, the ones marked porUltimo last, then syncs the folder. A stop asked for
     // after the first rename is left to the caller: the set is finished.
     void Conclui();
 
@@ -61,6 +63,7 @@ private:
         std::string Nome, Temporario;
         bool PorUltimo = false;
         bool Substituido = false;
+        int Fd = -1; // open until the file is on disk
     };
 
     void AbrePasta();
@@ -69,6 +72,8 @@ private:
     void VerificaParada() const;
     bool PodeSubstituir(const struct stat& alvo) const;
     void Renomeia(Preparado& p);
+    // fsync and close of every prepared file.
+    void Sincroniza();
 
     std::string FPasta;
     std::stop_token FParada;
