@@ -173,13 +173,14 @@ int ComandoGerar(const Argumentos& args) {
         gerador.Numeros.SeparadorMilhar = *o.Milhar;
     }
     gerador.Estrito = o.Estrito;
-    // The total is known only at the end: the file is a stream.
-    gerador.OnProgresso = [&o](const std::u16string& m, int atual, int total) {
-        if (o.Progresso) {
+    // The total is known only at the end: the file is a stream. Without the
+    // option no message is even built.
+    if (o.Progresso) {
+        gerador.OnProgresso = [](const std::u16string& m, int atual, int total) {
             std::cerr << '[' << atual << '/' << (total > 0 ? std::to_string(total) : "?") << "] "
                       << cargabal::Utf8(m) << '\n';
-        }
-    };
+        };
+    }
     // Until the load is saved a signal ends the command at once: the
     // products are written in memory only.
     TSinaisDeParada sinais;
