@@ -78,8 +78,11 @@ template <typename Leitura> Resultado Le(std::string_view texto, Leitura leitura
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
     const std::string_view texto(reinterpret_cast<const char*>(dados), tamanho);
     using Cada = std::function<void(cargabal::TZADeCargaBalItem&)>;
-    const Resultado doFluxo =
-        Le(texto, [](std::istream& e, const Cada& cada) { cli::LeProdutosJson(e, cada); });
+    const auto novo = [](std::istream& e, const Cada& cada) { cli::LeProdutosJson(e, cada); };
+    const auto referencia = [](std::istream& e, const Cada& cada) {
+        cli::LeProdutosJsonReferencia(e, cada);
+    };
+    const Resultado doFluxo = Le(texto, novo);
     const std::string_view mensagem = doFluxo.Mensagem;
     if (!mensagem.empty()) {
         const bool localizada =
@@ -89,9 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
             std::abort();
         }
     }
-    const Resultado daReferencia = Le(
-        texto, [](std::istream& e, const Cada& cada) { cli::LeProdutosJsonReferencia(e, cada); });
-    if (doFluxo != daReferencia) {
+    if (doFluxo != Le(texto, referencia)) {
+        std::abort();
+    }
+    // Blanks in front put the reader's first block boundary inside the
+    // text, at a byte that follows from the text, so that tokens are cut
+    // across blocks too.
+    constexpr std::size_t Bloco = 64 * 1024;
+    const std::size_t corte = std::hash<std::string_view>{}(texto) % (tamanho + 1) % Bloco;
+    const std::string deslocado = std::string(Bloco - corte, ' ').append(texto);
+    if (Le(deslocado, novo) != Le(deslocado, referencia)) {
         std::abort();
     }
     cargabal::TZADeCargaBalItens produtos;
