@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <iterator>
 #include <limits>
@@ -183,6 +184,10 @@ std::u16string LeTexto(const Valor& v, const Local& onde) {
     if (v.T != Valor::Tipo::Texto) {
         onde.Erro("esperado um texto");
     }
+    // Most texts are ASCII, whose UTF-16 is its bytes widened.
+    if (std::all_of(v.S.begin(), v.S.end(), [](char c) { return (c & 0x80) == 0; })) {
+        return std::u16string(v.S.begin(), v.S.end());
+    }
     return cargabal::Utf16(v.S);
 }
 
@@ -278,6 +283,36 @@ private:
     std::unique_ptr<TZADeCargaBalItem> FItem;
 };
 
+// A name a key may take inside the item (level 0) or inside sub-record i
+// (level 1 + i): a member, or at level 0 also a sub-record.
+struct NomeNoNivel {
+    std::string_view Nome;
+    const Membro* Campo; // null for a sub-record
+    std::ptrdiff_t Sub;
+};
+
+const std::vector<std::vector<NomeNoNivel>>& NomesPorNivel() {
+    static const auto niveis = [] {
+        const auto subs = NomesSubRegistros();
+        std::vector<std::vector<NomeNoNivel>> r(subs.size() + 1);
+        for (std::size_t i = 0; i < subs.size(); ++i) {
+            r[0].push_back({subs[i], nullptr, static_cast<std::ptrdiff_t>(i)});
+        }
+        for (const Membro& m : TabelaMembros) {
+            const std::size_t ponto = m.Nome.find('.');
+            if (ponto == std::string_view::npos) {
+                r[0].push_back({m.Nome, &m, -1});
+                continue;
+            }
+            const auto sub = std::find(subs.begin(), subs.end(), m.Nome.substr(0, ponto));
+            r[static_cast<std::size_t>(sub - subs.begin()) + 1].push_back(
+                {m.Nome.substr(ponto + 1), &m, -1});
+        }
+        return r;
+    }();
+    return niveis;
+}
+
 // The parser's events applied straight into the records, through the member
 // table. A composite value where a plain one belongs is passed over to its
 // end before it is reported, so that a fault inside it (1e400) is the one
@@ -331,10 +366,10 @@ private:
     int FPassando = 0; // depth inside a composite value being passed over
     std::size_t FRegistro = 0;
     TZADeCargaBalItem* FItem = nullptr;
-    std::string FCaminho;            // member path of the current key
+    std::string_view FCaminho;       // member path of the current key
     const Membro* FMembro = nullptr; // the member it names, or
     std::ptrdiff_t FSub = -1;        // the sub-record it names
-    std::string_view FSubAberto;     // the sub-record whose object is open
+    std::size_t FSubAberto = 0;      // the sub-record whose object is open
     std::uint32_t FSubsVistos = 0;   // sub-records given in this record
 };
 
@@ -377,9 +412,9 @@ void Leitor::Abre(bool objeto, std::uint64_t posicao) {
 
 void Leitor::AbreSubRegistro() {
     const auto bit = std::uint32_t{1} << FSub;
-    FSubAberto = NomesSubRegistros()[static_cast<std::size_t>(FSub)];
+    FSubAberto = static_cast<std::size_t>(FSub);
     if ((FSubsVistos & bit) != 0) {
-        Restaura(*FItem, FSubAberto);
+        Restaura(*FItem, NomesSubRegistros()[FSubAberto]);
     }
     FSubsVistos |= bit;
     FSub = -1;
@@ -413,22 +448,19 @@ void Leitor::Chave(std::string_view chave) {
     }
     FSub = -1;
     FMembro = nullptr;
-    const bool simples = chave.find('.') == std::string_view::npos;
-    if (FNivel == Nivel::Registro) {
-        FCaminho.assign(chave);
-        const auto nomes = NomesSubRegistros();
-        const auto sub = std::find(nomes.begin(), nomes.end(), chave);
-        if (sub != nomes.end()) {
-            FSub = sub - nomes.begin();
+    const bool noItem = FNivel == Nivel::Registro;
+    for (const NomeNoNivel& n : NomesPorNivel()[noItem ? 0 : FSubAberto + 1]) {
+        if (n.Nome == chave) {
+            FMembro = n.Campo;
+            FSub = n.Sub;
+            FCaminho = n.Campo != nullptr ? n.Campo->Nome : n.Nome;
             return;
         }
-    } else {
-        FCaminho.assign(FSubAberto).append(".").append(chave);
     }
-    FMembro = simples ? ProcuraMembro(FCaminho) : nullptr;
-    if (FMembro == nullptr) {
-        Aqui().Erro("membro desconhecido");
-    }
+    const std::string caminho =
+        noItem ? std::string(chave)
+               : std::string(NomesSubRegistros()[FSubAberto]).append(".").append(chave);
+    Local{FRegistro, caminho}.Erro("membro desconhecido");
 }
 
 void Leitor::Simples(const Valor& v) {
@@ -485,6 +517,36 @@ constexpr std::array<bool, 256> FimDeTrecho = [] {
     }
     return t;
 }();
+
+// Whether one of eight bytes may end a plain run. It may say so of a word
+// that holds none, never the reverse.
+constexpr bool TalvezFimDeTrecho(std::uint64_t v) {
+    constexpr std::uint64_t Uns = 0x0101010101010101;
+    constexpr std::uint64_t Altos = Uns * 0x80;
+    const auto algumZero = [](std::uint64_t x) { return (x - Uns) & ~x; };
+    return ((v | algumZero(v ^ (Uns * '"')) | algumZero(v ^ (Uns * '\\')) |
+             ((v - Uns * 0x20) & ~v)) &
+            Altos) != 0;
+}
+
+// The first byte in [q, fim) that ends a plain run, or fim; eight at a time.
+const char* FimDoPlano(const char* q, const char* fim) {
+    for (; fim - q >= 8; q += 8) {
+        std::uint64_t palavra;
+        std::memcpy(&palavra, q, sizeof palavra);
+        if (TalvezFimDeTrecho(palavra)) {
+            for (int i = 0; i < 8; ++i) {
+                if (FimDeTrecho[static_cast<unsigned char>(q[i])]) {
+                    return q + i;
+                }
+            }
+        }
+    }
+    while (q != fim && !FimDeTrecho[static_cast<unsigned char>(*q)]) {
+        ++q;
+    }
+    return q;
+}
 
 // What may follow the lead byte `c` of a UTF-8 character: the inclusive
 // range of each continuation byte; none for a byte that cannot lead one.
@@ -759,9 +821,7 @@ void Analisador::LeTexto() {
     const char* const inicio = FFonte.P;
     const char* q = inicio;
     for (;;) {
-        while (q != FFonte.Fim && !FimDeTrecho[static_cast<unsigned char>(*q)]) {
-            ++q;
-        }
+        q = FimDoPlano(q, FFonte.Fim);
         if (q == FFonte.Fim) {
             break;
         }
@@ -786,10 +846,7 @@ void Analisador::LeTexto() {
 // Byte by byte across blocks, decoding escapes into FCopia.
 void Analisador::LeTextoCopiando() {
     for (;;) {
-        const char* q = FFonte.P;
-        while (q != FFonte.Fim && !FimDeTrecho[static_cast<unsigned char>(*q)]) {
-            ++q;
-        }
+        const char* q = FimDoPlano(FFonte.P, FFonte.Fim);
         FCopia.append(FFonte.P, q);
         FFonte.P = q;
         const int c = FFonte.Espia();

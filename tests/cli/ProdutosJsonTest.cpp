@@ -209,6 +209,11 @@ TEST(ProdutosJson, EntradaHostil) {
          "O arquivo de produtos não é um JSON válido (posição 19)."},
         {"[{\"Descricao\": \"\xED\xA0\x80\"}]",
          "O arquivo de produtos não é um JSON válido (posição 18)."},
+        // A key names a member of the level it stands in, and only there.
+        {R"([{"Setor.Codigo": 1}])", "Registro 1, membro \"Setor.Codigo\": membro desconhecido"},
+        {R"([{"Setor": {"Codigo": 1, "Validade": 2}}])",
+         "Registro 1, membro \"Setor.Validade\": membro desconhecido"},
+        {R"([{"Tara": {"Setor": {}}}])", "Registro 1, membro \"Tara.Setor\": membro desconhecido"},
         // Past 64 bits an integer is a double, and no longer an integer.
         {R"([{"Codigo": 18446744073709551616}])",
          "Registro 1, membro \"Codigo\": esperado um número inteiro"},
