@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -518,27 +519,23 @@ constexpr std::array<bool, 256> FimDeTrecho = [] {
     return t;
 }();
 
-// Whether one of eight bytes may end a plain run. It may say so of a word
-// that holds none, never the reverse.
-constexpr bool TalvezFimDeTrecho(std::uint64_t v) {
+// Of eight bytes, a high bit in each that ends a plain run. A borrow only
+// marks bytes after a true one: the lowest mark is always true.
+constexpr std::uint64_t MarcasDeFim(std::uint64_t v) {
     constexpr std::uint64_t Uns = 0x0101010101010101;
     constexpr std::uint64_t Altos = Uns * 0x80;
-    const auto algumZero = [](std::uint64_t x) { return (x - Uns) & ~x; };
-    return ((v | algumZero(v ^ (Uns * '"')) | algumZero(v ^ (Uns * '\\')) |
-             ((v - Uns * 0x20) & ~v)) &
-            Altos) != 0;
+    const auto zeros = [](std::uint64_t x) { return (x - Uns) & ~x; };
+    return (v | zeros(v ^ (Uns * '"')) | zeros(v ^ (Uns * '\\')) | ((v - Uns * 0x20) & ~v)) & Altos;
 }
 
 // The first byte in [q, fim) that ends a plain run, or fim; eight at a time.
 const char* FimDoPlano(const char* q, const char* fim) {
-    for (; fim - q >= 8; q += 8) {
-        std::uint64_t palavra;
-        std::memcpy(&palavra, q, sizeof palavra);
-        if (TalvezFimDeTrecho(palavra)) {
-            for (int i = 0; i < 8; ++i) {
-                if (FimDeTrecho[static_cast<unsigned char>(q[i])]) {
-                    return q + i;
-                }
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; fim - q >= 8; q += 8) {
+            std::uint64_t palavra;
+            std::memcpy(&palavra, q, sizeof palavra);
+            if (const std::uint64_t marcas = MarcasDeFim(palavra); marcas != 0) {
+                return q + std::countr_zero(marcas) / 8;
             }
         }
     }
@@ -721,11 +718,11 @@ private:
 
     Fonte& FFonte;
     Leitor& FLeitor;
-    std::uint64_t FFimToken = 0; // position just past the last token
-    Valor FValor;                // of the last Texto, Numero or Literal
-    std::string FCopia;          // a string with escapes or across blocks
-    std::string FNumero;         // a number across blocks
-    std::vector<bool> FPilha;    // open composites: true for an array
+    std::uint64_t FFimToken = 0;      // position just past the last token
+    Valor FValor;                     // of the last Texto, Numero or Literal
+    std::string FCopia;               // a string with escapes or across blocks
+    std::string FNumero;              // a number across blocks
+    std::vector<std::uint8_t> FPilha; // open composites: 1 for an array
 };
 
 void Analisador::PulaBom() {
@@ -1068,7 +1065,7 @@ void Analisador::Analisa() {
                 if (objeto) {
                     NomeDoMembro(t);
                 }
-                FPilha.push_back(!objeto);
+                FPilha.push_back(objeto ? 0 : 1);
                 continue;
             }
             FLeitor.Fecha();
@@ -1079,7 +1076,7 @@ void Analisador::Analisa() {
         if (FPilha.empty()) {
             break;
         }
-        const bool lista = FPilha.back();
+        const bool lista = FPilha.back() != 0;
         t = Le();
         if (t == Token::Virgula) {
             t = Le();
