@@ -625,8 +625,9 @@ int ValorHex(int c) {
 }
 
 // The value of a number that std::from_chars refuses as out of range: it
-// rounds to infinity when its first significant digit stands left of the
-// decimal point, else to zero; each keeps the sign.
+// rounds to infinity when its first significant digit, the exponent
+// applied, stands left of the decimal point, else to zero; either keeps the
+// sign.
 double Extremo(std::string_view numero) {
     const bool negativo = numero.front() == '-';
     std::int64_t magnitude = 0; // digits left of the point, less zeros in front
