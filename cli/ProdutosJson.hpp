@@ -54,6 +54,12 @@ void LeProdutosJson(std::istream& entrada,
 void LeProdutosJson(std::istream& entrada, cargabal::TZADeCargaBalItens& destino);
 void LeProdutosJson(std::string_view texto, cargabal::TZADeCargaBalItens& destino);
 
+// The same as the first form, through the general JSON library's parser: far
+// slower, kept as the reference the reader's own scanner must agree with on
+// every input (records, messages and their positions).
+void LeProdutosJsonReferencia(std::istream& entrada,
+                              const std::function<void(cargabal::TZADeCargaBalItem&)>& cada);
+
 // An enumerator name of TZADeCargaBalModelo, without regard to case.
 std::optional<cargabal::TZADeCargaBalModelo> ModeloPorNome(std::string_view nome);
 

@@ -3,7 +3,9 @@
 #include "cli/ProdutosJson.hpp"
 
 #include "cargabal/Formatacao.hpp"
+#include "cargabal/Membros.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
@@ -70,6 +72,59 @@ std::string Falha(const std::string& texto) {
     return Falha(entrada);
 }
 
+// What the reader makes of a text: each record member by member (doubles
+// by their bits), and the message of its first fault.
+struct Resultado {
+    std::vector<std::string> Registros;
+    std::string Mensagem;
+    bool operator==(const Resultado&) const = default;
+};
+
+std::string Descreve(const TZADeCargaBalItem& item) {
+    using namespace cargabal;
+    std::string r;
+    for (const Membro& m : TabelaMembros) {
+        r.append(m.Nome).push_back('=');
+        switch (m.Tipo) {
+        case TipoMembro::Moeda:
+            r += std::to_string(LeMoeda(m, item).Valor);
+            break;
+        case TipoMembro::Real:
+            r += std::to_string(std::bit_cast<std::uint64_t>(LeReal(m, item)));
+            break;
+        case TipoMembro::Texto:
+            r += Utf8(LeTexto(m, item));
+            break;
+        default:
+            r += std::to_string(LeInteiro(m, item));
+        }
+        r.push_back(' ');
+    }
+    return r;
+}
+
+Resultado Le(std::istream& entrada, bool referencia) {
+    Resultado r;
+    const auto cada = [&r](TZADeCargaBalItem& item) { r.Registros.push_back(Descreve(item)); };
+    try {
+        if (referencia) {
+            cli::LeProdutosJsonReferencia(entrada, cada);
+        } else {
+            cli::LeProdutosJson(entrada, cada);
+        }
+    } catch (const cli::EEntradaInvalida& e) {
+        r.Mensagem = e.what();
+    }
+    return r;
+}
+
+Resultado Le(const std::string& texto, bool referencia) {
+    std::istringstream entrada(texto);
+    return Le(entrada, referencia);
+}
+
+constexpr std::size_t Bloco = 64 * 1024; // what the reader takes from a stream at a time
+
 TEST(ProdutosJson, RegistrosEntreguesUmAUmAteAPrimeiraFalha) {
     const std::string texto = R"([
         {"Codigo": 1, "Descricao": "A", "Setor": {"Codigo": 5}, "Tara": {"Valor": "0.015"}},
@@ -127,9 +182,116 @@ TEST(ProdutosJson, EntradaHostil) {
         {"[" + std::string(17u << 20, ' ') + "]",
          "O arquivo de produtos tem mais de 16 MiB seguidos sem um nome de membro ou valor "
          "simples (posição 16842752, registro 1)."},
+        // A position counts the bytes up to and including the first one that
+        // is not JSON; the end of the text counts as one byte.
+        {"", "O arquivo de produtos não é um JSON válido (posição 1)."},
+        {" \t\r\n", "O arquivo de produtos não é um JSON válido (posição 5)."},
+        {"\xEF\xBB\xBF[{\"Codigo\": 1}",
+         "O arquivo de produtos não é um JSON válido (posição 18)."},
+        {"\xEF\xBB[]", "O arquivo de produtos não é um JSON válido (posição 3)."},
+        {"[tru]", "O arquivo de produtos não é um JSON válido (posição 5)."},
+        {"[-]", "O arquivo de produtos não é um JSON válido (posição 3)."},
+        {R"([{"Codigo": 1.}])", "O arquivo de produtos não é um JSON válido (posição 15)."},
+        {R"([{"Codigo": 1e+}])", "O arquivo de produtos não é um JSON válido (posição 16)."},
+        // A token where none belongs ends where it ends: "01" is 0, then 1.
+        {R"([{"Codigo": 01}])", "O arquivo de produtos não é um JSON válido (posição 14)."},
+        {R"([{"Codigo": 1 "x"}])", "O arquivo de produtos não é um JSON válido (posição 17)."},
+        {R"([{"Descricao": "\x"}])", "O arquivo de produtos não é um JSON válido (posição 18)."},
+        {R"([{"Descricao": "\u00G0"}])",
+         "O arquivo de produtos não é um JSON válido (posição 21)."},
+        {R"([{"Descricao": "\udc00"}])",
+         "O arquivo de produtos não é um JSON válido (posição 22)."},
+        {R"([{"Descricao": "\ud800\u0041"}])",
+         "O arquivo de produtos não é um JSON válido (posição 28)."},
+        {R"([{"Descricao": "\ud800x"}])",
+         "O arquivo de produtos não é um JSON válido (posição 23)."},
+        {"[{\"Descricao\": \"\xE2\x82\"}]",
+         "O arquivo de produtos não é um JSON válido (posição 19)."},
+        {"[{\"Descricao\": \"\xED\xA0\x80\"}]",
+         "O arquivo de produtos não é um JSON válido (posição 18)."},
+        // A key names a member of the level it stands in, and only there.
+        {R"([{"Setor.Codigo": 1}])", "Registro 1, membro \"Setor.Codigo\": membro desconhecido"},
+        {R"([{"Setor": {"Codigo": 1, "Validade": 2}}])",
+         "Registro 1, membro \"Setor.Validade\": membro desconhecido"},
+        {R"([{"Tara": {"Setor": {}}}])", "Registro 1, membro \"Tara.Setor\": membro desconhecido"},
+        // Past 64 bits an integer is a double, and no longer an integer.
+        {R"([{"Codigo": 18446744073709551616}])",
+         "Registro 1, membro \"Codigo\": esperado um número inteiro"},
+        {R"([{"Codigo": 9223372036854775808}])",
+         "Registro 1, membro \"Codigo\": valor fora do intervalo de -2147483648 a 2147483647"},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(Falha(c.texto).substr(0, c.mensagem.size()), c.mensagem) << c.texto.substr(0, 60);
+    }
+}
+
+// The scanner agrees with the reference parser, record for record and
+// message for message, on every prefix of texts that hold each kind of
+// token, and with each of their bytes placed first in a new block.
+TEST(ProdutosJson, ConcordaComAReferenciaEmCadaCorte) {
+    using namespace std::string_literals;
+    const std::string textos[] = {
+        "\xEF\xBB\xBF[{\"Codigo\": -0, \"Descricao\": \"a\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e7\\u20AC"
+        "\\ud83d\\ude00\\u0000 ação € 𝄞\", \"ImpValidade\": 1,"
+        " \"Setor\": {\"Codigo\": 12, \"Descricao\": \"S\"}, \"Lote\": \"L\",\n"
+        "\"Nutricional\": {\"QtdeAutomaticaPorcao429\": true, \"FibraAlimentar429\": 1E2, "
+        "\"Lactose429\": 1e-400, \"Sodio429\": "
+        "-1.5e-3, \"Proteinas429\": 0.0, \"GordurasTrans429\": -0.0, \"Galactose429\": "
+        "922337203685, \"Carboidrato\": \"1.25\"}, \"Tara\": {\"Valor\": 0.015},"
+        " \"Codigo\": 2147483647},\r\n\t{\"Codigo\": -2147483648}, {}]\n"s,
+        "[{\"Descricao\": \"\xC3\x28\"}]"s,
+        "[{\"Lote\": \"\xF4\x90\x80\x80\"}]"s,
+        "[{\"Descricao\": \"a\tb\"}]"s,
+        R"([{"Descricao": "\ud800\ud800"}])"s,
+        R"([{"Codigo": 1}] [])"s,
+        "[{\"Codigo\": 1}]\0 lixo"s,
+        R"([{"Codigo": null}])"s,
+        R"([{"Nutricional": {"QtdeAutomaticaPorcao429": false}, "Lote": false}])"s,
+        R"([{"Setor": {"Codigo": [[{"x": -1e400}]]}}])"s,
+        R"([{"Codigo": 1, "Tara": {"Valor": [1, {"a": "b"}]}}])"s,
+    };
+    for (const std::string& texto : textos) {
+        for (std::size_t n = 0; n <= texto.size(); ++n) {
+            const std::string prefixo = texto.substr(0, n);
+            ASSERT_EQ(Le(prefixo, false), Le(prefixo, true)) << "prefixo " << n << ": " << texto;
+        }
+        for (std::size_t corte = 0; corte < texto.size(); ++corte) {
+            const std::string deslocado = std::string(Bloco - corte, ' ') + texto;
+            ASSERT_EQ(Le(deslocado, false), Le(deslocado, true))
+                << "corte " << corte << ": " << texto;
+        }
+    }
+    // The first is read whole, and a zero byte ends a text as its end does.
+    const Resultado rico = Le(textos[0], false);
+    EXPECT_EQ(rico.Mensagem, "");
+    EXPECT_EQ(rico.Registros.size(), 3u);
+    EXPECT_EQ(Le(textos[6], false), (Resultado{{Le(R"([{"Codigo": 1}])", false).Registros}, ""}));
+}
+
+// A key or a value ending at a block's last byte lets go of the text before
+// it: the run of blanks after it is counted from there, as the reference
+// counts it (a number from the byte after it, which is read to end it).
+TEST(ProdutosJson, LimiteDoTrechoContadoComoNaReferencia) {
+    // "[", blanks, then `fim` ending `antes` bytes before the first block does.
+    const auto noFimDoBloco = [](const std::string& fim, std::size_t antes) {
+        return "[" + std::string(Bloco - antes - 1 - fim.size(), ' ') + fim;
+    };
+    const std::string depoisDe[] = {
+        noFimDoBloco(R"({"Codigo": 1)", 1), // the byte after it is the block's last
+        noFimDoBloco(R"({"Codigo": 1)", 0), // the byte after it is the next block's first
+        noFimDoBloco(R"({"Lote": "x")", 0),
+        noFimDoBloco(R"({"Codigo")", 0),
+    };
+    for (const std::string& inicio : depoisDe) {
+        std::string mensagens[2];
+        for (const bool referencia : {false, true}) {
+            FluxoGerado gerado(inicio, " ", 17u << 20, "}]");
+            std::istream entrada(&gerado);
+            mensagens[referencia] = Le(entrada, referencia).Mensagem;
+        }
+        EXPECT_EQ(mensagens[0], mensagens[1]) << inicio.substr(inicio.size() - 12);
+        EXPECT_TRUE(mensagens[0].starts_with("O arquivo de produtos tem mais de 16 MiB"))
+            << mensagens[0];
     }
 }
 
