@@ -82,7 +82,9 @@ TLinhasProdutos::TLinhasProdutos(TDM1& dm, bool precoFuturo)
     : FConsulta(dm.QueryProduto), FPrecoFuturo(precoFuturo) {
     FConsulta.Close();
     FConsulta.ParamByName("precofuturo").SetAsBoolean(precoFuturo);
-    FConsulta.Open();
+    // The rows are read once, forward: as a copy they cost a fraction of a
+    // result each.
+    FConsulta.Open(TConsulta::TLeitura::Copia);
 }
 
 TLinhasProdutos::~TLinhasProdutos() {

@@ -2,7 +2,6 @@
 #include "cargabal/ConjuntoBytes.hpp"
 
 #include <gtest/gtest.h>
-
 #include <random>
 #include <set>
 #include <string>
@@ -35,7 +34,8 @@ TEST(ConjuntoBytes, ComoUmConjuntoDeReferencia) {
 // only in its last byte.
 TEST(ConjuntoBytes, MembrosLongos) {
     ConjuntoBytes conjunto;
-    for (const std::size_t n : {std::size_t{254}, std::size_t{255}, std::size_t{256}, std::size_t{70000}}) {
+    for (const std::size_t n :
+         {std::size_t{254}, std::size_t{255}, std::size_t{256}, std::size_t{70000}}) {
         SCOPED_TRACE(n);
         const std::string a(n, 'a');
         std::string b = a;
