@@ -480,8 +480,28 @@ void TConsulta::LeProximaCopia() {
     throw EBancoDados(mensagem.empty() ? MensagemConexao(conexao) : mensagem);
 }
 
-// Splits the row (tab between fields, newline at the end) into its fields,
-// decoding the escapes in place: a decoded field is never longer.
+// The field from `p` to `fim` of `linha`: null, or its escapes decoded in
+// place (a decoded field is never longer).
+TConsulta::CampoCopiado TConsulta::Decodifica(char* linha, const char* p, const char* fim) {
+    CampoCopiado campo{static_cast<std::size_t>(p - linha), 0, false};
+    if (fim - p == 2 && p[0] == '\\' && p[1] == 'N') {
+        campo.Nulo = true;
+        return campo;
+    }
+    char* escrita = linha + campo.Inicio;
+    for (const char* q = p; q < fim;) {
+        if (*q == '\\' && q + 1 < fim) {
+            ++q;
+            *escrita++ = Escape(q, fim);
+        } else {
+            *escrita++ = *q++;
+        }
+    }
+    campo.Tamanho = static_cast<std::size_t>(escrita - (linha + campo.Inicio));
+    return campo;
+}
+
+// Splits the row (tab between fields, newline at the end) into its fields.
 void TConsulta::SeparaCampos(std::size_t tamanho) {
     char* const linha = FLinhaCopiada.get();
     const char* fim = linha + tamanho;
@@ -489,26 +509,17 @@ void TConsulta::SeparaCampos(std::size_t tamanho) {
         --fim;
     }
     FCamposCopiados.clear();
+    // Most rows hold no escape at all: their fields are only split.
+    const bool escapes = std::memchr(linha, '\\', static_cast<std::size_t>(fim - linha)) != nullptr;
     const char* p = linha;
     for (;;) {
-        const auto* tab = static_cast<const char*>(std::memchr(p, '\t', fim - p));
+        const auto* tab =
+            static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(fim - p)));
         const char* fimCampo = tab != nullptr ? tab : fim;
-        CampoCopiado campo{static_cast<std::size_t>(p - linha), 0, false};
-        if (fimCampo - p == 2 && p[0] == '\\' && p[1] == 'N') {
-            campo.Nulo = true;
-        } else if (std::memchr(p, '\\', fimCampo - p) == nullptr) {
-            campo.Tamanho = static_cast<std::size_t>(fimCampo - p);
-        } else {
-            char* escrita = linha + campo.Inicio;
-            for (const char* q = p; q < fimCampo;) {
-                if (*q == '\\' && q + 1 < fimCampo) {
-                    ++q;
-                    *escrita++ = Escape(q, fimCampo);
-                } else {
-                    *escrita++ = *q++;
-                }
-            }
-            campo.Tamanho = static_cast<std::size_t>(escrita - (linha + campo.Inicio));
+        CampoCopiado campo{static_cast<std::size_t>(p - linha),
+                           static_cast<std::size_t>(fimCampo - p), false};
+        if (escapes) {
+            campo = Decodifica(linha, p, fimCampo);
         }
         FCamposCopiados.push_back(campo);
         if (tab == nullptr) {
@@ -586,13 +597,17 @@ void TConsulta::Next() {
 }
 
 TCampo TConsulta::FieldByName(std::string_view nome) const {
+    return Campo(Coluna(nome), nome);
+}
+
+int TConsulta::Coluna(std::string_view nome) const {
     if (!FAtiva || !FLinha) {
         throw EBancoDados("A consulta não está aberta.");
     }
     // Every row of a run has the same columns: each name is looked up once.
     for (const auto& [conhecido, coluna] : FColunas) {
         if (conhecido == nome) {
-            return TCampo(Valor(coluna), nome);
+            return coluna;
         }
     }
     const std::string chave(nome);
@@ -601,6 +616,13 @@ TCampo TConsulta::FieldByName(std::string_view nome) const {
         throw EBancoDados("Campo \"" + chave + "\" não encontrado.");
     }
     FColunas.emplace_back(chave, coluna);
+    return coluna;
+}
+
+TCampo TConsulta::Campo(int coluna, std::string_view nome) const {
+    if (!FAtiva || !FLinha) {
+        throw EBancoDados("A consulta não está aberta.");
+    }
     return TCampo(Valor(coluna), nome);
 }
 

@@ -92,9 +92,10 @@ public:
     std::int64_t AsLargeInt() const;
     std::string AsString() const;
     double AsFloat() const;
+    // The text with no copy, valid until the query moves.
+    std::string_view Texto() const { return FValor.value_or(std::string_view()); }
 
 private:
-    std::string_view Texto() const { return FValor.value_or(std::string_view()); }
     std::optional<std::string_view> FValor;
     std::string_view FNome;
 };
@@ -125,6 +126,10 @@ public:
     bool Eof() const { return FEof; }
     // EBancoDados when the query has no column of that name.
     TCampo FieldByName(std::string_view nome) const;
+    // The same in two steps, for a reader of many rows: the column of a name
+    // (the same in every row of a run), then its field in the current row.
+    int Coluna(std::string_view nome) const;
+    TCampo Campo(int coluna, std::string_view nome) const;
 
     // The text sent to the server: lines joined, parameters as $1, $2...
     std::string TextoServidor() const;
@@ -148,6 +153,7 @@ private:
     void LeProximaLinha();
     void LeProximaCopia();
     void SeparaCampos(std::size_t tamanho);
+    static CampoCopiado Decodifica(char* linha, const char* p, const char* fim);
     std::optional<std::string_view> Valor(int coluna) const;
     void Descarta();
 

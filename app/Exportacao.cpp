@@ -35,8 +35,8 @@ std::optional<std::string_view> MarcaSemCaixa(std::string_view texto) {
 
 namespace {
 
-std::int16_t Validade(const TConsulta& q, std::int32_t codigo) {
-    const std::int64_t validade = q.FieldByName("validade").AsLargeInt();
+std::int16_t Validade(const TCampo& campo, std::int32_t codigo) {
+    const std::int64_t validade = campo.AsLargeInt();
     if (validade < std::numeric_limits<std::int16_t>::min() ||
         validade > std::numeric_limits<std::int16_t>::max()) {
         throw EExportacao("O produto " + std::to_string(codigo) + " tem validade " +
@@ -47,33 +47,61 @@ std::int16_t Validade(const TConsulta& q, std::int32_t codigo) {
     return static_cast<std::int16_t>(validade);
 }
 
-cargabal::Currency Preco(const TConsulta& q, std::int32_t codigo, bool precoFuturo) {
-    const char* coluna = precoFuturo ? "precofuturo" : "preco";
-    const double valor = q.FieldByName(coluna).AsFloat();
+cargabal::Currency Preco(const TCampo& campo, std::string_view coluna, std::int32_t codigo) {
+    const double valor = campo.AsFloat();
     if (auto dinheiro = cargabal::Currency::DeDouble(valor)) {
         return *dinheiro;
     }
     std::ostringstream texto;
     texto << valor;
-    throw EExportacao("O produto " + std::to_string(codigo) + " tem " + coluna + " " + texto.str() +
+    throw EExportacao("O produto " + std::to_string(codigo) + " tem " + std::string(coluna) + " " +
+                      texto.str() +
                       ", que não é um valor monetário válido. "
                       "Nenhum arquivo foi gerado.");
 }
 
-// Reads the columns of ColunasLidas and no other. The record may be the one
-// of the previous row: every member a row or the generator sets is set here.
-void PreencheItem(const TConsulta& q, bool precoFuturo, cargabal::TZADeCargaBalItem& item) {
-    item.ModeloEtiqueta = 1;
-    item.Tipo = q.FieldByName("unidademedida").AsString() == "KG"
-                    ? TZADeCargaBalTipoVenda::tpvPeso
-                    : TZADeCargaBalTipoVenda::tpvUnidade;
-    item.Codigo = q.FieldByName("codproduto").AsInteger();
-    item.Descricao = cargabal::Utf16(q.FieldByName("descricao").AsString());
-    item.ValorVenda = Preco(q, item.Codigo, precoFuturo);
-    item.Validade = Validade(q, item.Codigo);
-    item.Setor().Codigo = 1;
-    // The only member a walk settles; a new record starts from 0.
-    item.InformacaoExtra().Codigo = 0;
+// Reads the columns of ColunasLidas and no other, each found by name once
+// per run of the query (made at its first row, as a run without rows reads
+// no column).
+class LeitorProduto {
+public:
+    LeitorProduto(const TConsulta& q, bool precoFuturo)
+        : FConsulta(q), FNomePreco(precoFuturo ? "precofuturo" : "preco"),
+          FUnidade(q.Coluna("unidademedida")), FCodigo(q.Coluna("codproduto")),
+          FDescricao(q.Coluna("descricao")), FPreco(q.Coluna(FNomePreco)),
+          FValidade(q.Coluna("validade")) {}
+
+    // The record may be the one of the previous row: every member a row or
+    // the generator sets is set here.
+    void Preenche(cargabal::TZADeCargaBalItem& item) const {
+        item.ModeloEtiqueta = 1;
+        item.Tipo = Campo(FUnidade, "unidademedida").Texto() == "KG"
+                        ? TZADeCargaBalTipoVenda::tpvPeso
+                        : TZADeCargaBalTipoVenda::tpvUnidade;
+        item.Codigo = Campo(FCodigo, "codproduto").AsInteger();
+        item.Descricao = cargabal::Utf16(Campo(FDescricao, "descricao").Texto());
+        item.ValorVenda = Preco(Campo(FPreco, FNomePreco), FNomePreco, item.Codigo);
+        item.Validade = Validade(Campo(FValidade, "validade"), item.Codigo);
+        item.Setor().Codigo = 1;
+        // The only member a walk settles; a new record starts from 0.
+        item.InformacaoExtra().Codigo = 0;
+    }
+
+private:
+    TCampo Campo(int coluna, std::string_view nome) const { return FConsulta.Campo(coluna, nome); }
+
+    const TConsulta& FConsulta;
+    std::string_view FNomePreco;
+    int FUnidade, FCodigo, FDescricao, FPreco, FValidade;
+};
+
+// The reader of the current run, made at its first row.
+const LeitorProduto& LeitorDe(std::optional<LeitorProduto>& leitor, const TConsulta& q,
+                              bool precoFuturo) {
+    if (!leitor) {
+        leitor.emplace(q, precoFuturo);
+    }
+    return *leitor;
 }
 
 } // namespace
@@ -95,8 +123,9 @@ TLinhasProdutos::~TLinhasProdutos() {
 
 void TLinhasProdutos::Envia(cargabal::CargaEmGeracao& carga) {
     cargabal::TZADeCargaBalItem item;
+    std::optional<LeitorProduto> leitor;
     for (FConsulta.First(); !FConsulta.Eof(); FConsulta.Next()) {
-        PreencheItem(FConsulta, FPrecoFuturo, item);
+        LeitorDe(leitor, FConsulta, FPrecoFuturo).Preenche(item);
         carga.Acrescenta(item);
     }
 }
@@ -106,8 +135,9 @@ void CarregaProdutos(TDM1& dm, bool precoFuturo, cargabal::TZADeCargaBalItens& p
     TLinhasProdutos linhas(dm, precoFuturo);
     TConsulta& q = dm.QueryProduto;
     try {
+        std::optional<LeitorProduto> leitor;
         for (q.First(); !q.Eof(); q.Next()) {
-            PreencheItem(q, precoFuturo, produtos.New());
+            LeitorDe(leitor, q, precoFuturo).Preenche(produtos.New());
         }
     } catch (...) {
         // A refused row leaves no half-filled list behind for the generator.

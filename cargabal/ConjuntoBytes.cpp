@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace cargabal {
@@ -27,6 +28,27 @@ std::uint32_t HashBytes(std::string_view s) {
 constexpr std::size_t TabelaInicial = 64;
 // The first byte of a member longer than a byte can count.
 constexpr unsigned char MarcaLongo = 0xFF;
+// Values from here on go to the table: the map of a length stays within
+// 2 MiB, whatever the codes.
+constexpr std::uint32_t LimiteMapa = std::uint32_t{1} << 24;
+
+// The value of `bytes` when it is all digits and small enough for a map.
+std::optional<std::uint32_t> ValorNoMapa(std::string_view bytes, std::size_t maximo) {
+    if (bytes.empty() || bytes.size() > maximo) {
+        return std::nullopt;
+    }
+    std::uint32_t valor = 0;
+    for (const char c : bytes) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        valor = valor * 10 + static_cast<std::uint32_t>(c - '0'); // nine digits fit
+    }
+    if (valor >= LimiteMapa) {
+        return std::nullopt;
+    }
+    return valor;
+}
 
 } // namespace
 
@@ -42,6 +64,28 @@ std::string_view ConjuntoBytes::Membro(std::uint32_t inicio) const {
 }
 
 bool ConjuntoBytes::Insere(std::string_view bytes) {
+    if (const auto valor = ValorNoMapa(bytes, DigitosNoMapa)) {
+        return InsereNoMapa(bytes.size(), *valor);
+    }
+    return InsereNaTabela(bytes);
+}
+
+bool ConjuntoBytes::InsereNoMapa(std::size_t digitos, std::uint32_t valor) {
+    std::vector<std::uint64_t>& mapa = FMapas[digitos];
+    const std::size_t palavra = valor / 64;
+    if (palavra >= mapa.size()) {
+        mapa.resize(std::max(palavra + 1, mapa.size() * 2));
+    }
+    const std::uint64_t bit = std::uint64_t{1} << (valor % 64);
+    if ((mapa[palavra] & bit) != 0) {
+        return false;
+    }
+    mapa[palavra] |= bit;
+    ++FQuantidade;
+    return true;
+}
+
+bool ConjuntoBytes::InsereNaTabela(std::string_view bytes) {
     const std::size_t cabecalho = bytes.size() < MarcaLongo ? 1 : 1 + sizeof(std::uint32_t);
     if (FBytes.Tamanho() + cabecalho + bytes.size() >= Vazia) {
         throw std::length_error("conjunto de bytes cheio");

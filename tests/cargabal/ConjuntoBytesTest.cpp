@@ -9,17 +9,20 @@
 namespace cargabal {
 namespace {
 
-// Short strings over few bytes, so that repeats, prefixes, NUL bytes and
-// strings differing only in length all come up often.
+// Short strings over few bytes, so that repeats, prefixes, NUL bytes,
+// strings differing only in length and codes of digits (small and large)
+// all come up often.
 TEST(ConjuntoBytes, ComoUmConjuntoDeReferencia) {
     ConjuntoBytes conjunto;
     std::set<std::string> referencia;
     std::mt19937 gerador(2027);
     const std::string bytes("0 1\0\xFF", 5);
+    const std::string digitos = "0129";
     for (int i = 0; i < 60000; ++i) {
+        const std::string& alfabeto = i % 2 == 0 ? bytes : digitos;
         std::string s(gerador() % 11, '\0');
         for (char& c : s) {
-            c = bytes[gerador() % bytes.size()];
+            c = alfabeto[gerador() % alfabeto.size()];
         }
         ASSERT_EQ(conjunto.Insere(s), referencia.insert(s).second) << "inserção " << i;
     }
