@@ -508,30 +508,32 @@ void TConsulta::SeparaCampos(std::size_t tamanho) {
     if (fim > linha && fim[-1] == '\n') {
         --fim;
     }
-    FCamposCopiados.clear();
     // Most rows hold no escape at all: their fields are only split.
     const bool escapes = std::memchr(linha, '\\', static_cast<std::size_t>(fim - linha)) != nullptr;
-    const char* p = linha;
-    for (;;) {
+    const auto colunas = static_cast<std::size_t>(PQnfields(FLinha.get()));
+    FCamposCopiados.resize(colunas);
+    if (colunas == 0 && fim == linha) {
+        return; // a row of a query without columns
+    }
+    std::size_t campos = 0;
+    for (const char* p = linha;; ++campos) {
         const auto* tab =
             static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(fim - p)));
         const char* fimCampo = tab != nullptr ? tab : fim;
-        CampoCopiado campo{static_cast<std::size_t>(p - linha),
-                           static_cast<std::size_t>(fimCampo - p), false};
-        if (escapes) {
-            campo = Decodifica(linha, p, fimCampo);
+        if (campos < colunas) {
+            FCamposCopiados[campos] =
+                escapes ? Decodifica(linha, p, fimCampo)
+                        : CampoCopiado{static_cast<std::size_t>(p - linha),
+                                       static_cast<std::size_t>(fimCampo - p), false};
         }
-        FCamposCopiados.push_back(campo);
         if (tab == nullptr) {
             break;
         }
         p = tab + 1;
     }
-    const auto colunas = static_cast<std::size_t>(PQnfields(FLinha.get()));
-    if (FCamposCopiados.size() != colunas) {
-        throw EBancoDados("O banco de dados enviou uma linha com " +
-                          std::to_string(FCamposCopiados.size()) + " colunas, e não " +
-                          std::to_string(colunas) + ".");
+    if (campos + 1 != colunas) {
+        throw EBancoDados("O banco de dados enviou uma linha com " + std::to_string(campos + 1) +
+                          " colunas, e não " + std::to_string(colunas) + ".");
     }
 }
 

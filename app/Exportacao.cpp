@@ -33,6 +33,51 @@ std::optional<std::string_view> MarcaSemCaixa(std::string_view texto) {
     return std::nullopt;
 }
 
+void Utf16Em(std::string_view utf8, std::u16string& destino) {
+    destino.resize(utf8.size()); // never more units than bytes
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b0 = static_cast<unsigned char>(utf8[i]);
+        if (b0 < 0x80) {
+            destino[n++] = b0;
+            ++i;
+            continue;
+        }
+        // Lead byte: the sequence's length and the least code point it may
+        // stand for (a smaller one is an overlong form).
+        const std::size_t tamanho = b0 >= 0xC2 && b0 <= 0xDF   ? 2
+                                    : b0 >= 0xE0 && b0 <= 0xEF ? 3
+                                    : b0 >= 0xF0 && b0 <= 0xF4 ? 4
+                                                               : 0;
+        constexpr std::array<char32_t, 5> Minimo = {0, 0, 0x80, 0x800, 0x10000};
+        if (tamanho == 0 || i + tamanho > utf8.size()) {
+            destino = cargabal::Utf16(utf8);
+            return;
+        }
+        char32_t c = b0 & (0x7F >> tamanho);
+        for (std::size_t k = 1; k < tamanho; ++k) {
+            const auto b = static_cast<unsigned char>(utf8[i + k]);
+            if ((b & 0xC0) != 0x80) {
+                destino = cargabal::Utf16(utf8);
+                return;
+            }
+            c = (c << 6) | (b & 0x3F);
+        }
+        if (c < Minimo[tamanho] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            destino = cargabal::Utf16(utf8);
+            return;
+        }
+        if (c >= 0x10000) {
+            destino[n++] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            destino[n++] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            destino[n++] = static_cast<char16_t>(c);
+        }
+        i += tamanho;
+    }
+    destino.resize(n);
+}
+
 namespace {
 
 std::int16_t Validade(const TCampo& campo, std::int32_t codigo) {
@@ -79,7 +124,7 @@ public:
                         ? TZADeCargaBalTipoVenda::tpvPeso
                         : TZADeCargaBalTipoVenda::tpvUnidade;
         item.Codigo = Campo(FCodigo, "codproduto").AsInteger();
-        item.Descricao = cargabal::Utf16(Campo(FDescricao, "descricao").Texto());
+        Utf16Em(Campo(FDescricao, "descricao").Texto(), item.Descricao);
         item.ValorVenda = Preco(Campo(FPreco, FNomePreco), FNomePreco, item.Codigo);
         item.Validade = Validade(Campo(FValidade, "validade"), item.Codigo);
         item.Setor().Codigo = 1;
