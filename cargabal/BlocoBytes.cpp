@@ -14,19 +14,15 @@ namespace {
 // The first mapping: below it a mapping costs more than it saves, and pages
 // never written take no memory.
 constexpr std::size_t BlocoMinimo = std::size_t{64} << 10;
-// From this size on the block asks for huge pages: a large load then takes
-// one page fault per 2 MiB instead of one per 4 KiB.
-constexpr std::size_t BlocoGrande = std::size_t{2} << 20;
+// Pages are made ready ahead of the writes, as many as are written already
+// up to this much: one call instead of a page fault per 4 KiB, and at most
+// this much taken and not written at the end. (Huge pages would take up to
+// 2 MiB more.)
+constexpr std::size_t PassoPreparo = std::size_t{256} << 10;
 
 std::size_t ArredondaPagina(std::size_t n) {
     static const auto pagina = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     return (n + pagina - 1) / pagina * pagina;
-}
-
-void PedePaginasGrandes(char* dados, std::size_t tamanho) {
-    if (tamanho >= BlocoGrande) {
-        ::madvise(dados, tamanho, MADV_HUGEPAGE); // only advice: a refusal changes nothing
-    }
 }
 
 } // namespace
@@ -38,12 +34,14 @@ BlocoBytes::BlocoBytes(const BlocoBytes& outro) {
 
 BlocoBytes::BlocoBytes(BlocoBytes&& outro) noexcept
     : FDados(std::exchange(outro.FDados, nullptr)), FTamanho(std::exchange(outro.FTamanho, 0)),
-      FCapacidade(std::exchange(outro.FCapacidade, 0)) {}
+      FCapacidade(std::exchange(outro.FCapacidade, 0)),
+      FPreparado(std::exchange(outro.FPreparado, 0)) {}
 
 BlocoBytes& BlocoBytes::operator=(BlocoBytes outro) noexcept {
     std::swap(FDados, outro.FDados);
     std::swap(FTamanho, outro.FTamanho);
     std::swap(FCapacidade, outro.FCapacidade);
+    std::swap(FPreparado, outro.FPreparado);
     return *this;
 }
 
@@ -68,7 +66,16 @@ void BlocoBytes::Reserva(std::size_t tamanho) {
     }
     FDados = static_cast<char*>(novo);
     FCapacidade = capacidade;
-    PedePaginasGrandes(FDados, FCapacidade);
+}
+
+void BlocoBytes::Prepara(std::size_t ate) {
+    const std::size_t fim =
+        std::min(FCapacidade, ArredondaPagina(ate + std::min(ate, PassoPreparo)));
+#ifdef MADV_POPULATE_WRITE
+    // Only advice: on a kernel without it the writes fault the pages in.
+    ::madvise(FDados + FPreparado, fim - FPreparado, MADV_POPULATE_WRITE);
+#endif
+    FPreparado = fim;
 }
 
 void BlocoBytes::Acrescenta(std::string_view bytes) {
@@ -76,6 +83,9 @@ void BlocoBytes::Acrescenta(std::string_view bytes) {
         return;
     }
     Reserva(FTamanho + bytes.size());
+    if (FTamanho + bytes.size() > FPreparado) {
+        Prepara(FTamanho + bytes.size());
+    }
     std::memcpy(FDados + FTamanho, bytes.data(), bytes.size());
     FTamanho += bytes.size();
 }

@@ -23,9 +23,12 @@ public:
     void Reserva(std::size_t tamanho);
 
 private:
+    void Prepara(std::size_t ate);
+
     char* FDados = nullptr;
     std::size_t FTamanho = 0;
     std::size_t FCapacidade = 0; // bytes mapped
+    std::size_t FPreparado = 0;  // bytes with memory behind them
 };
 
 } // namespace cargabal
