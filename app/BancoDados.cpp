@@ -625,6 +625,9 @@ TCampo TConsulta::Campo(int coluna, std::string_view nome) const {
     if (!FAtiva || !FLinha) {
         throw EBancoDados("A consulta não está aberta.");
     }
+    if (coluna < 0 || coluna >= PQnfields(FLinha.get())) {
+        throw EBancoDados("Campo \"" + std::string(nome) + "\" não encontrado.");
+    }
     return TCampo(Valor(coluna), nome);
 }
 
