@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <libpq-fe.h>
 #include <limits>
 
@@ -83,6 +84,68 @@ template <typename F> std::string PercorreParametros(const std::string& texto, F
     return saida;
 }
 
+// Reads and drops whatever the connection still has for the last statement,
+// rows of a copy included, until it is idle. false when it cannot get there
+// (the copy broke off with the connection still up): the connection must
+// then be closed.
+bool Drena(pg_conn* conexao) {
+    while (Resultado resto{PQgetResult(conexao)}) {
+        if (PQresultStatus(resto.get()) != PGRES_COPY_OUT) {
+            continue;
+        }
+        char* linha = nullptr;
+        int tamanho = 0;
+        while ((tamanho = PQgetCopyData(conexao, &linha, 0)) > 0) {
+            PQfreemem(linha);
+        }
+        if (tamanho == -2 && PQstatus(conexao) == CONNECTION_OK) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The value of one escape of a copied field (after the backslash, at
+// `p`); moves `p` past it.
+char Escape(const char*& p, const char* fim) {
+    const char c = *p++;
+    switch (c) {
+    case 'b':
+        return '\b';
+    case 'f':
+        return '\f';
+    case 'n':
+        return '\n';
+    case 'r':
+        return '\r';
+    case 't':
+        return '\t';
+    case 'v':
+        return '\v';
+    case 'x': {
+        int valor = 0;
+        int digitos = 0;
+        for (; digitos < 2 && p < fim && std::isxdigit(static_cast<unsigned char>(*p)); ++digitos) {
+            const char h = *p++;
+            valor = valor * 16 + (std::isdigit(static_cast<unsigned char>(h))
+                                      ? h - '0'
+                                      : std::tolower(static_cast<unsigned char>(h)) - 'a' + 10);
+        }
+        return digitos == 0 ? 'x' : static_cast<char>(valor);
+    }
+    default:
+        break;
+    }
+    if (c < '0' || c > '7') {
+        return c; // any other byte stands for itself
+    }
+    int valor = c - '0';
+    for (int digitos = 1; digitos < 3 && p < fim && *p >= '0' && *p <= '7'; ++digitos) {
+        valor = valor * 8 + (*p++ - '0');
+    }
+    return static_cast<char>(valor);
+}
+
 } // namespace
 
 // ---- Connection ------------------------------------------------------------
@@ -134,16 +197,8 @@ void LiberaResultado::operator()(pg_result* r) const {
     PQclear(r);
 }
 
-bool TCampo::IsNull() const {
-    return PQntuples(FLinha) == 0 || PQgetisnull(FLinha, 0, FColuna);
-}
-
-std::string_view TCampo::Texto() const {
-    if (IsNull()) {
-        return {};
-    }
-    return {PQgetvalue(FLinha, 0, FColuna),
-            static_cast<std::size_t>(PQgetlength(FLinha, 0, FColuna))};
+void TConsulta::LiberaMemoria::operator()(char* p) const {
+    PQfreemem(p);
 }
 
 std::int64_t TCampo::AsLargeInt() const {
@@ -226,7 +281,7 @@ TParametro& TConsulta::ParamByName(std::string_view nome) {
     throw EBancoDados("Parâmetro \"" + std::string(nome) + "\" não encontrado.");
 }
 
-std::string TConsulta::TextoServidor() const {
+template <typename F> std::string TConsulta::TextoCom(F&& parametro) const {
     std::string texto;
     for (std::size_t i = 0; i < SQL.size(); ++i) {
         texto += SQL[i];
@@ -237,15 +292,38 @@ std::string TConsulta::TextoServidor() const {
     return PercorreParametros(texto, [&](const std::string& nome) {
         for (std::size_t i = 0; i < FParametros.size(); ++i) {
             if (IgualSemCaixa(FParametros[i]->Nome(), nome)) {
-                return "$" + std::to_string(i + 1);
+                return parametro(i);
             }
         }
         return std::string("NULL"); // unreachable: AtualizaParametros saw every name
     });
 }
 
-void TConsulta::Open() {
+std::string TConsulta::TextoServidor() const {
+    return TextoCom([](std::size_t i) { return "$" + std::to_string(i + 1); });
+}
+
+// A copy takes no parameters: each value goes in the text as a literal,
+// quoted by libpq for this connection. An untyped literal takes its type
+// from where it stands, as the untyped parameter did.
+std::string TConsulta::TextoComLiterais(pg_conn* conexao) const {
+    return TextoCom([&](std::size_t i) {
+        const std::optional<std::string>& valor = FParametros[i]->Valor();
+        if (!valor) {
+            return std::string("NULL");
+        }
+        std::unique_ptr<char, LiberaMemoria> literal(
+            PQescapeLiteral(conexao, valor->data(), valor->size()));
+        if (!literal) {
+            throw EBancoDados(MensagemConexao(conexao));
+        }
+        return std::string(literal.get());
+    });
+}
+
+void TConsulta::Open(TLeitura leitura) {
     Close();
+    FLeitura = leitura;
     AtualizaParametros();
     // The window stays open for days: a connection that the server dropped
     // in the meantime (a restart) is made anew once, and the query runs again.
@@ -271,8 +349,12 @@ void TConsulta::Executa() {
     for (const auto& p : FParametros) {
         valores.push_back(p->Valor() ? p->Valor()->c_str() : nullptr);
     }
-    const std::string texto = TextoServidor();
     pg_conn* conexao = FConexao.Handle();
+    if (FLeitura == TLeitura::Copia) {
+        ExecutaCopia(conexao, valores);
+        return;
+    }
+    const std::string texto = TextoServidor();
     if (!PQsendQueryParams(conexao, texto.c_str(), static_cast<int>(valores.size()), nullptr,
                            valores.data(), nullptr, nullptr, 0)) {
         throw EBancoDados(MensagemConexao(conexao));
@@ -285,7 +367,50 @@ void TConsulta::Executa() {
     FNoInicio = true;
 }
 
+void TConsulta::ExecutaCopia(pg_conn* conexao, const std::vector<const char*>& valores) {
+    const int limite = FConexao.TempoLimiteAplicado();
+    const auto confere = [&](const Resultado& r) {
+        if (!r) {
+            throw EBancoDados(MensagemConexao(conexao));
+        }
+        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+            throw EBancoDados(MensagemResultado(r.get(), conexao, limite));
+        }
+    };
+    // A copy sends no column names: the statement is described first, which
+    // also brings the server's errors about the query itself.
+    const Resultado preparo(
+        PQprepare(conexao, "", TextoServidor().c_str(), static_cast<int>(valores.size()), nullptr));
+    confere(preparo);
+    Resultado descricao(PQdescribePrepared(conexao, ""));
+    confere(descricao);
+    const std::string texto = "COPY (\n" + TextoComLiterais(conexao) + "\n) TO STDOUT";
+    if (!PQsendQuery(conexao, texto.c_str())) {
+        throw EBancoDados(MensagemConexao(conexao));
+    }
+    Resultado inicio(PQgetResult(conexao));
+    if (!inicio || PQresultStatus(inicio.get()) != PGRES_COPY_OUT) {
+        const std::string mensagem =
+            inicio ? MensagemResultado(inicio.get(), conexao, limite) : MensagemConexao(conexao);
+        inicio.reset();
+        if (!Drena(conexao)) {
+            FConexao.SetConnected(false);
+        }
+        throw EBancoDados(mensagem);
+    }
+    FColunas.clear();
+    FConexaoDaConsulta = conexao;
+    FLinha = std::move(descricao);
+    FAtiva = true;
+    LeProximaCopia();
+    FNoInicio = true;
+}
+
 void TConsulta::LeProximaLinha() {
+    if (FLeitura == TLeitura::Copia) {
+        LeProximaCopia();
+        return;
+    }
     pg_conn* conexao = FConexao.Handle();
     Resultado resultado(PQgetResult(conexao));
     if (!resultado) {
@@ -320,6 +445,116 @@ void TConsulta::LeProximaLinha() {
     }
 }
 
+void TConsulta::LeProximaCopia() {
+    pg_conn* conexao = FConexao.Handle();
+    char* linha = nullptr;
+    const int tamanho = PQgetCopyData(conexao, &linha, 0);
+    FLinhaCopiada.reset(linha);
+    if (tamanho > 0) {
+        FEof = false;
+        SeparaCampos(static_cast<std::size_t>(tamanho));
+        return;
+    }
+    FEof = true;
+    FLinhaCopiada.reset();
+    // The end of the copy: the statement's own result says how it went (a
+    // timeout or an error on a later row comes here).
+    std::string mensagem;
+    if (tamanho == -2) {
+        mensagem = MensagemConexao(conexao);
+    }
+    Resultado fim(tamanho == -1 ? PQgetResult(conexao) : nullptr);
+    if (fim && PQresultStatus(fim.get()) != PGRES_COMMAND_OK) {
+        mensagem = MensagemResultado(fim.get(), conexao, FConexao.TempoLimiteAplicado());
+    }
+    fim.reset();
+    const bool limpa = Drena(conexao);
+    if (mensagem.empty() && limpa) {
+        return;
+    }
+    FAtiva = false;
+    FLinha.reset();
+    if (!limpa) {
+        FConexao.SetConnected(false);
+    }
+    throw EBancoDados(mensagem.empty() ? MensagemConexao(conexao) : mensagem);
+}
+
+// The field from `p` to `fim` of `linha`: null, or its escapes decoded in
+// place (a decoded field is never longer).
+TConsulta::CampoCopiado TConsulta::Decodifica(char* linha, const char* p, const char* fim) {
+    CampoCopiado campo{static_cast<std::size_t>(p - linha), 0, false};
+    if (fim - p == 2 && p[0] == '\\' && p[1] == 'N') {
+        campo.Nulo = true;
+        return campo;
+    }
+    char* escrita = linha + campo.Inicio;
+    for (const char* q = p; q < fim;) {
+        if (*q == '\\' && q + 1 < fim) {
+            ++q;
+            *escrita++ = Escape(q, fim);
+        } else {
+            *escrita++ = *q++;
+        }
+    }
+    campo.Tamanho = static_cast<std::size_t>(escrita - (linha + campo.Inicio));
+    return campo;
+}
+
+// Splits the row (tab between fields, newline at the end) into its fields.
+void TConsulta::SeparaCampos(std::size_t tamanho) {
+    char* const linha = FLinhaCopiada.get();
+    const char* fim = linha + tamanho;
+    if (fim > linha && fim[-1] == '\n') {
+        --fim;
+    }
+    // Most rows hold no escape at all: their fields are only split.
+    const bool escapes = std::memchr(linha, '\\', static_cast<std::size_t>(fim - linha)) != nullptr;
+    const auto colunas = static_cast<std::size_t>(PQnfields(FLinha.get()));
+    FCamposCopiados.resize(colunas);
+    if (colunas == 0 && fim == linha) {
+        return; // a row of a query without columns
+    }
+    std::size_t campos = 0;
+    for (const char* p = linha;; ++campos) {
+        const auto* tab =
+            static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(fim - p)));
+        const char* fimCampo = tab != nullptr ? tab : fim;
+        if (campos < colunas) {
+            FCamposCopiados[campos] =
+                escapes ? Decodifica(linha, p, fimCampo)
+                        : CampoCopiado{static_cast<std::size_t>(p - linha),
+                                       static_cast<std::size_t>(fimCampo - p), false};
+        }
+        if (tab == nullptr) {
+            break;
+        }
+        p = tab + 1;
+    }
+    if (campos + 1 != colunas) {
+        throw EBancoDados("O banco de dados enviou uma linha com " + std::to_string(campos + 1) +
+                          " colunas, e não " + std::to_string(colunas) + ".");
+    }
+}
+
+std::optional<std::string_view> TConsulta::Valor(int coluna) const {
+    if (FLeitura == TLeitura::Copia) {
+        if (FEof || !FLinhaCopiada) {
+            return std::nullopt;
+        }
+        const CampoCopiado& c = FCamposCopiados[static_cast<std::size_t>(coluna)];
+        if (c.Nulo) {
+            return std::nullopt;
+        }
+        return std::string_view(FLinhaCopiada.get() + c.Inicio, c.Tamanho);
+    }
+    if (PQntuples(FLinha.get()) == 0 || PQgetisnull(FLinha.get(), 0, coluna)) {
+        return std::nullopt;
+    }
+    return std::string_view(PQgetvalue(FLinha.get(), 0, coluna),
+                            static_cast<std::size_t>(PQgetlength(FLinha.get(), 0, coluna)));
+}
+
 void TConsulta::Descarta() {
     pg_conn* conexao = FConexao.Handle();
     if (FAtiva && !FEof && conexao != nullptr && conexao == FConexaoDaConsulta) {
@@ -330,10 +565,12 @@ void TConsulta::Descarta() {
             PQcancel(cancela, erro.data(), static_cast<int>(erro.size()));
             PQfreeCancel(cancela);
         }
-        while (Resultado resto{PQgetResult(conexao)}) {
+        if (!Drena(conexao)) {
+            FConexao.SetConnected(false);
         }
     }
     FLinha.reset();
+    FLinhaCopiada.reset();
     FConexaoDaConsulta = nullptr;
     FAtiva = false;
     FEof = true;
@@ -349,7 +586,7 @@ void TConsulta::First() {
         throw EBancoDados("A consulta não está aberta.");
     }
     if (!FNoInicio) {
-        Open();
+        Open(FLeitura);
     }
 }
 
@@ -362,13 +599,17 @@ void TConsulta::Next() {
 }
 
 TCampo TConsulta::FieldByName(std::string_view nome) const {
+    return Campo(Coluna(nome), nome);
+}
+
+int TConsulta::Coluna(std::string_view nome) const {
     if (!FAtiva || !FLinha) {
         throw EBancoDados("A consulta não está aberta.");
     }
     // Every row of a run has the same columns: each name is looked up once.
     for (const auto& [conhecido, coluna] : FColunas) {
         if (conhecido == nome) {
-            return TCampo(FLinha.get(), coluna, nome);
+            return coluna;
         }
     }
     const std::string chave(nome);
@@ -377,7 +618,17 @@ TCampo TConsulta::FieldByName(std::string_view nome) const {
         throw EBancoDados("Campo \"" + chave + "\" não encontrado.");
     }
     FColunas.emplace_back(chave, coluna);
-    return TCampo(FLinha.get(), coluna, nome);
+    return coluna;
+}
+
+TCampo TConsulta::Campo(int coluna, std::string_view nome) const {
+    if (!FAtiva || !FLinha) {
+        throw EBancoDados("A consulta não está aberta.");
+    }
+    if (coluna < 0 || coluna >= PQnfields(FLinha.get())) {
+        throw EBancoDados("Campo \"" + std::string(nome) + "\" não encontrado.");
+    }
+    return TCampo(Valor(coluna), nome);
 }
 
 } // namespace loja

@@ -83,19 +83,20 @@ using Resultado = std::unique_ptr<pg_result, LiberaResultado>;
 // One column of the current row. A null reads as 0 or as the empty text.
 class TCampo {
 public:
-    TCampo(const pg_result* linha, int coluna, std::string_view nome)
-        : FLinha(linha), FColuna(coluna), FNome(nome) {}
-    bool IsNull() const;
+    // `valor` empty: SQL null.
+    TCampo(std::optional<std::string_view> valor, std::string_view nome)
+        : FValor(valor), FNome(nome) {}
+    bool IsNull() const { return !FValor; }
     // EBancoDados when the text is not an integer or does not fit 32 bits.
     std::int32_t AsInteger() const;
     std::int64_t AsLargeInt() const;
     std::string AsString() const;
     double AsFloat() const;
+    // The text with no copy, valid until the query moves.
+    std::string_view Texto() const { return FValor.value_or(std::string_view()); }
 
 private:
-    std::string_view Texto() const;
-    const pg_result* FLinha;
-    int FColuna;
+    std::optional<std::string_view> FValor;
     std::string_view FNome;
 };
 
@@ -111,8 +112,13 @@ public:
 
     TParametro& ParamByName(std::string_view nome);
 
+    // How the rows come from the server. PorLinha: one result per row, for
+    // any statement. Copia: the rows of a SELECT as one stream of text, read
+    // forward, many times cheaper per row (a large export).
+    enum class TLeitura { PorLinha, Copia };
+
     bool Active() const { return FAtiva; }
-    void Open();
+    void Open(TLeitura leitura = TLeitura::PorLinha);
     void Close();
     // Back to the first row; re-runs the query when the cursor has moved.
     void First();
@@ -120,14 +126,35 @@ public:
     bool Eof() const { return FEof; }
     // EBancoDados when the query has no column of that name.
     TCampo FieldByName(std::string_view nome) const;
+    // The same in two steps, for a reader of many rows: the column of a name
+    // (the same in every row of a run), then its field in the current row.
+    int Coluna(std::string_view nome) const;
+    TCampo Campo(int coluna, std::string_view nome) const;
 
     // The text sent to the server: lines joined, parameters as $1, $2...
     std::string TextoServidor() const;
 
 private:
+    struct LiberaMemoria {
+        void operator()(char* p) const;
+    };
+    // A field of the current copied row, within FLinhaCopiada.
+    struct CampoCopiado {
+        std::size_t Inicio = 0;
+        std::size_t Tamanho = 0;
+        bool Nulo = false;
+    };
+
     void AtualizaParametros();
+    template <typename F> std::string TextoCom(F&& parametro) const;
+    std::string TextoComLiterais(pg_conn* conexao) const;
     void Executa();
+    void ExecutaCopia(pg_conn* conexao, const std::vector<const char*>& valores);
     void LeProximaLinha();
+    void LeProximaCopia();
+    void SeparaCampos(std::size_t tamanho);
+    static CampoCopiado Decodifica(char* linha, const char* p, const char* fim);
+    std::optional<std::string_view> Valor(int coluna) const;
     void Descarta();
 
     TConexao& FConexao;
@@ -135,7 +162,12 @@ private:
     // new one since.
     pg_conn* FConexaoDaConsulta = nullptr;
     std::vector<std::unique_ptr<TParametro>> FParametros;
+    TLeitura FLeitura = TLeitura::PorLinha;
+    // By row: the current row's result (at the end, the last result, for its
+    // column names). By copy: the described statement, for the names.
     Resultado FLinha;
+    std::unique_ptr<char, LiberaMemoria> FLinhaCopiada;
+    std::vector<CampoCopiado> FCamposCopiados;
     // The column of each name looked up in the current run.
     mutable std::vector<std::pair<std::string, int>> FColunas;
     bool FAtiva = false;

@@ -29,6 +29,11 @@ std::optional<cargabal::TZADeCargaBalModelo> ModeloDaMarca(std::string_view text
 // The make whose name equals `texto` without regard to letter case.
 std::optional<std::string_view> MarcaSemCaixa(std::string_view texto);
 
+// `utf8` as UTF-16 into `destino`, reusing its buffer: a catalogue's texts
+// come valid from the server and take a short path; anything else gets the
+// general conversion, which substitutes what it cannot read.
+void Utf16Em(std::string_view utf8, std::u16string& destino);
+
 // The columns of the product query that an export reads into the records;
 // a change anywhere else in a row cannot change a load file.
 inline constexpr std::array<std::string_view, 6> ColunasLidas = {

@@ -1,6 +1,7 @@
 #include "cargabal/Layout.hpp"
 
 #include "cargabal/ArquivoCarga.hpp"
+#include "cargabal/ConjuntoBytes.hpp"
 #include "cargabal/Formatacao.hpp"
 #include "cargabal/ListaLinhas.hpp"
 #include "cargabal/PaginaDeCodigo.hpp"
@@ -9,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
-#include <unordered_set>
 
 namespace cargabal {
 
@@ -197,7 +197,7 @@ public:
                 Achado{item.Codigo, Arquivo(lista), static_cast<std::size_t>(destino.Count()),
                        std::move(campo), std::move(valor), std::move(gravado), tipo});
         };
-        if (!anotacoes.CodigoGravado.empty() && !FCodigos.insert(anotacoes.CodigoGravado).second) {
+        if (!anotacoes.CodigoGravado.empty() && !FCodigos.Insere(anotacoes.CodigoGravado)) {
             anota("Codigo", InteiroParaTexto(item.Codigo),
                   TextoWindows1252(anotacoes.CodigoGravado), TipoAchado::CodigoRepetido);
         }
@@ -220,7 +220,7 @@ private:
     }
 
     DestinoAchados& FDestino;
-    std::unordered_set<std::string> FCodigos; // as written, in bytes
+    ConjuntoBytes FCodigos; // as written, in bytes
     std::vector<std::size_t> FDasTeclas;
 };
 

@@ -160,27 +160,24 @@ bool IguaisSemCaixa(std::string_view a, std::string_view b) {
 }
 
 std::string& ListaLinhas::Abre() {
-    FBytes.resize(FAberta); // a line left open by a failed write is dropped
-    return FBytes;
+    FAberta.clear(); // a line left open by a failed write is dropped
+    return FAberta;
 }
 
-std::string_view ListaLinhas::Aberta() const {
-    return std::string_view(FBytes).substr(FAberta);
-}
-
-int ListaLinhas::Confirma() {
+int ListaLinhas::Confirma(std::string_view linha) {
     if (FInicios.size() >= Nenhum) {
-        FBytes.resize(FAberta);
         throw std::length_error("lista de linhas cheia");
     }
-    FInicios.push_back(FAberta);
-    FBytes += "\r\n";
-    FAberta = FBytes.size();
+    FBytes.Reserva(FBytes.Tamanho() + linha.size() + 2);
+    FInicios.push_back(FBytes.Tamanho());
+    FBytes.Acrescenta(linha);
+    FBytes.Acrescenta("\r\n");
     return static_cast<int>(FInicios.size() - 1);
 }
 
 int ListaLinhas::Fecha() {
-    const int indice = Confirma();
+    const int indice = Confirma(FAberta);
+    FAberta.clear();
     if (FIndiceValido) {
         Indexa(static_cast<std::uint32_t>(indice));
     }
@@ -188,34 +185,36 @@ int ListaLinhas::Fecha() {
 }
 
 bool ListaLinhas::FechaSeAusente() {
-    if (!FIndiceValido) {
-        ConstroiIndice();
-    }
-    const std::string_view linha = Aberta();
-    const std::uint32_t hash = HashDobrado(linha);
-    const std::size_t slot = Procura(linha, hash);
-    if (FTabela[slot].Linha != Nenhum) {
-        FBytes.resize(FAberta);
-        return false;
-    }
-    Ocupa(slot, {hash, static_cast<std::uint32_t>(Confirma())});
-    return true;
+    const bool acrescentou = AddSeAusente(FAberta);
+    FAberta.clear();
+    return acrescentou;
 }
 
 int ListaLinhas::Add(std::string_view linha) {
-    Abre().append(linha);
-    return Fecha();
+    const int indice = Confirma(linha);
+    if (FIndiceValido) {
+        Indexa(static_cast<std::uint32_t>(indice));
+    }
+    return indice;
 }
 
 bool ListaLinhas::AddSeAusente(std::string_view linha) {
-    Abre().append(linha);
-    return FechaSeAusente();
+    if (!FIndiceValido) {
+        ConstroiIndice();
+    }
+    const std::uint32_t hash = HashDobrado(linha);
+    const std::size_t slot = Procura(linha, hash);
+    if (FTabela[slot].Linha != Nenhum) {
+        return false;
+    }
+    Ocupa(slot, {hash, static_cast<std::uint32_t>(Confirma(linha))});
+    return true;
 }
 
 std::string_view ListaLinhas::operator[](int i) const {
     const auto k = static_cast<std::size_t>(i);
-    const std::size_t fim = k + 1 < FInicios.size() ? FInicios[k + 1] : FAberta;
-    return std::string_view(FBytes).substr(FInicios[k], fim - 2 - FInicios[k]);
+    const std::size_t fim = k + 1 < FInicios.size() ? FInicios[k + 1] : FBytes.Tamanho();
+    return Bytes().substr(FInicios[k], fim - 2 - FInicios[k]);
 }
 
 int ListaLinhas::IndexOf(std::string_view linha) const {
@@ -240,19 +239,19 @@ std::size_t ListaLinhas::Procura(std::string_view linha, std::uint32_t hash) con
 void ListaLinhas::InsereNaFrente(const ListaLinhas& frente) {
     // One pass over both: the list's own lines move once, whatever the
     // number of lines put in front.
-    FBytes.resize(FAberta);
-    std::string bytes;
-    bytes.reserve(frente.FAberta + FBytes.size());
-    bytes.append(frente.Bytes()).append(FBytes);
+    BlocoBytes bytes;
+    bytes.Reserva(frente.FBytes.Tamanho() + FBytes.Tamanho());
+    bytes.Acrescenta(frente.Bytes());
+    bytes.Acrescenta(Bytes());
     std::vector<std::size_t> inicios;
     inicios.reserve(frente.FInicios.size() + FInicios.size());
     inicios.insert(inicios.end(), frente.FInicios.begin(), frente.FInicios.end());
     for (const std::size_t i : FInicios) {
-        inicios.push_back(i + frente.FAberta);
+        inicios.push_back(i + frente.FBytes.Tamanho());
     }
     FBytes = std::move(bytes);
     FInicios = std::move(inicios);
-    FAberta = FBytes.size();
+    FAberta.clear();
     FTabela.clear();
     FOcupadas = 0;
     FIndiceValido = false;

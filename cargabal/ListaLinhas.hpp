@@ -3,6 +3,8 @@
 // case-insensitive search that answers in constant time on average.
 #pragma once
 
+#include "cargabal/BlocoBytes.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,11 +27,11 @@ public:
     // Puts `frente` in front of the current lines, each group in its order.
     void InsereNaFrente(const ListaLinhas& frente);
 
-    // Building a line in place, with no copy: Abre gives the buffer, the
-    // caller appends the line's bytes to it, then Fecha keeps the line or
-    // FechaSeAusente keeps it only when no equal line is held (dropping it
-    // otherwise). Nothing else may touch the list in between; a line never
-    // closed is not part of the list.
+    // Building a line with no allocation: Abre gives an empty line buffer
+    // (reused from line to line), the caller appends the line's bytes to it,
+    // then Fecha keeps the line or FechaSeAusente keeps it only when no equal
+    // line is held (dropping it otherwise). Nothing else may touch the list in
+    // between; a line never closed is not part of the list.
     std::string& Abre();
     int Fecha();
     bool FechaSeAusente();
@@ -39,7 +41,7 @@ public:
     // Line `i` without its CR LF.
     std::string_view operator[](int i) const;
     // The file: every line followed by CR LF.
-    std::string_view Bytes() const { return std::string_view(FBytes).substr(0, FAberta); }
+    std::string_view Bytes() const { return FBytes.Vista(); }
 
 private:
     static constexpr std::uint32_t Nenhum = UINT32_MAX;
@@ -48,8 +50,8 @@ private:
         std::uint32_t Linha = Nenhum;
     };
 
-    std::string_view Aberta() const;
-    int Confirma();
+    // Appends `linha` and its CR LF; returns the new line's index.
+    int Confirma(std::string_view linha);
     // Slot of the first line equal to `linha` (whose hash is `hash`), or of
     // the empty slot where it would go.
     std::size_t Procura(std::string_view linha, std::uint32_t hash) const;
@@ -59,10 +61,10 @@ private:
     void ConstroiIndice() const;
     void Cresce() const;
 
-    std::string FBytes;
+    BlocoBytes FBytes;
     std::vector<std::size_t> FInicios; // where each line starts in FBytes
-    // The end of the kept lines: where the line being built starts.
-    std::size_t FAberta = 0;
+    // The line being built; a repeat is dropped without touching FBytes.
+    std::string FAberta;
     // Built on the first search, so that lists that are only appended to pay
     // nothing: an open-addressing set of the distinct lines (the first of a
     // set of equal lines), by the hash of their folded bytes.

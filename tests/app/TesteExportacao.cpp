@@ -2,10 +2,12 @@
 // refuses before writing anything.
 #include "BancoTeste.hpp"
 #include "app/Exportacao.hpp"
+#include "cargabal/Formatacao.hpp"
 
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -167,6 +169,40 @@ TEST(MarcasDaJanela, MapeamentoExatoEEscolhaSemCaixa) {
     EXPECT_EQ(loja::MarcaSemCaixa("uRANO"), "Urano");
     EXPECT_EQ(loja::MarcaSemCaixa("Ramuza"), std::nullopt);
     EXPECT_EQ(loja::MarcaSemCaixa("Toledo "), std::nullopt);
+}
+
+// The short path for a row's text against the general conversion, over
+// valid sequences of every length and the malformed ones (overlong, surrogate,
+// past U+10FFFF, cut short, stray continuation), into a text already holding
+// a longer value.
+TEST(TextoDaLinha, Utf16ComoAConversaoGeral) {
+    const std::vector<std::string> pedacos = {"a",
+                                              "\xC3\xA7",
+                                              "\xE2\x82\xAC",
+                                              "\xF0\x9F\x98\x80",
+                                              "\x80",
+                                              "\xC0\x80",
+                                              "\xED\xA0\x80",
+                                              "\xF4\x90\x80\x80",
+                                              "\xC3",
+                                              "\xE2\x82",
+                                              "\xFF",
+                                              "\xDF\xBF",
+                                              "\xEF\xBF\xBF",
+                                              "\xF4\x8F\xBF\xBF",
+                                              "\xE0\x9F\xBF",
+                                              "\xF0\x8F\xBF\xBF",
+                                              "\x7F"};
+    std::mt19937 gerador(17);
+    std::u16string destino(300, u'x');
+    for (int i = 0; i < 20000; ++i) {
+        std::string texto;
+        for (std::size_t n = gerador() % 8; n > 0; --n) {
+            texto += pedacos[gerador() % (i % 2 == 0 ? 4 : pedacos.size())];
+        }
+        loja::Utf16Em(texto, destino);
+        ASSERT_EQ(destino, cargabal::Utf16(texto)) << ::testing::PrintToString(texto);
+    }
 }
 
 } // namespace

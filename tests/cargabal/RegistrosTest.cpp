@@ -241,6 +241,34 @@ TEST(ListaLinhas, LinhaConstruidaNoBuffer) {
     EXPECT_EQ(l[1], "b");
 }
 
+// Megabytes of lines: the buffer grows many times in place of copying and
+// keeps every byte, and a copy of the list is the same file.
+TEST(ListaLinhas, ArquivoGrandeCresceSemPerderBytes) {
+    ListaLinhas l;
+    std::string arquivo;
+    for (int i = 0; i < 100000; ++i) {
+        std::string linha = std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), 'x');
+        if (i % 2 == 0) {
+            l.Add(linha);
+        } else {
+            l.Abre() += linha;
+            l.Fecha();
+        }
+        arquivo += linha + "\r\n";
+    }
+    ASSERT_EQ(l.Bytes(), arquivo);
+    EXPECT_EQ(l[0], "0");
+    EXPECT_EQ(l[99999], "99999" + std::string(99999 % 97, 'x'));
+    EXPECT_EQ(l.IndexOf("12345" + std::string(12345 % 97, 'X')), 12345);
+    const ListaLinhas copia = l;
+    EXPECT_EQ(copia.Bytes(), arquivo);
+    ListaLinhas frente;
+    frente.Add("k");
+    l.InsereNaFrente(frente);
+    EXPECT_EQ(l.Bytes(), "k\r\n" + arquivo);
+    EXPECT_EQ(l[100000], "99999" + std::string(99999 % 97, 'x'));
+}
+
 TEST(ListaLinhas, InsereNaFrente) {
     ListaLinhas teclas;
     teclas.Add("k1");
