@@ -44,15 +44,17 @@ public:
     Esteira(const Esteira&) = delete;
     Esteira& operator=(const Esteira&) = delete;
 
-    void Entrega(std::unique_ptr<TZADeCargaBalItem> item) {
+    // Takes a complete record; gives back one to fill next, or null.
+    std::unique_ptr<TZADeCargaBalItem> Entrega(std::unique_ptr<TZADeCargaBalItem> item) {
         if (!FTrabalho.joinable()) {
             FDestino(*item);
-            return;
+            return Renovado(std::move(item));
         }
         FAtual.push_back(std::move(item));
         if (FAtual.size() >= RegistrosPorLote) {
             Envia();
         }
+        return Reusado();
     }
 
     // Waits until every record delivered reached the destination; the
@@ -73,6 +75,35 @@ public:
 
 private:
     using Lote = std::vector<std::unique_ptr<TZADeCargaBalItem>>;
+
+    // A record written by the other thread, made new again in its memory.
+    std::unique_ptr<TZADeCargaBalItem> Reusado() {
+        if (FReuso.empty()) {
+            std::lock_guard trava(FMutex);
+            if (!FDevolvidos.empty()) {
+                FReuso = std::move(FDevolvidos.front());
+                FDevolvidos.pop_front();
+            }
+        }
+        if (FReuso.empty()) {
+            return nullptr;
+        }
+        auto item = std::move(FReuso.back());
+        FReuso.pop_back();
+        return Renovado(std::move(item));
+    }
+
+    static std::unique_ptr<TZADeCargaBalItem> Renovado(std::unique_ptr<TZADeCargaBalItem> item) {
+        TZADeCargaBalItem* p = item.release();
+        std::destroy_at(p);
+        try {
+            std::construct_at(p);
+        } catch (...) {
+            ::operator delete(p);
+            throw;
+        }
+        return std::unique_ptr<TZADeCargaBalItem>(p);
+    }
 
     void Envia() {
         std::unique_lock trava(FMutex);
@@ -114,8 +145,9 @@ private:
             for (Lote lote = Proximo(); !lote.empty(); lote = Proximo()) {
                 for (auto& item : lote) {
                     FDestino(*item);
-                    item.reset();
                 }
+                std::lock_guard trava(FMutex);
+                FDevolvidos.push_back(std::move(lote));
             }
         } catch (...) {
             {
@@ -131,6 +163,8 @@ private:
     std::mutex FMutex;
     std::condition_variable FMudou;
     std::deque<Lote> FCheios;
+    std::deque<Lote> FDevolvidos; // written, for the reader to fill again
+    Lote FReuso;                  // the reader's own, taken from FDevolvidos
     bool FFim = false;
     bool FDescarta = false;
     std::exception_ptr FFalha;
@@ -145,7 +179,7 @@ void LeEmDoisTempos(const std::function<void(const EntregaRegistro&)>& le,
     std::exception_ptr leitura;
     try {
         le([&esteira](std::unique_ptr<TZADeCargaBalItem> item) {
-            esteira.Entrega(std::move(item));
+            return esteira.Entrega(std::move(item));
         });
     } catch (const Parada&) {
     } catch (...) {

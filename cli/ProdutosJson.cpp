@@ -286,17 +286,17 @@ private:
 
 class ParaDono final : public Destino {
 public:
-    explicit ParaDono(const std::function<void(std::unique_ptr<TZADeCargaBalItem>)>& cada)
-        : FCada(cada) {}
+    explicit ParaDono(const EntregaRegistro& cada) : FCada(cada) {}
     TZADeCargaBalItem& Novo() override {
-        FItem = std::make_unique<TZADeCargaBalItem>();
+        FItem = FProximo ? std::move(FProximo) : std::make_unique<TZADeCargaBalItem>();
         return *FItem;
     }
-    void Pronto(TZADeCargaBalItem&) override { FCada(std::move(FItem)); }
+    void Pronto(TZADeCargaBalItem&) override { FProximo = FCada(std::move(FItem)); }
 
 private:
-    const std::function<void(std::unique_ptr<TZADeCargaBalItem>)>& FCada;
+    const EntregaRegistro& FCada;
     std::unique_ptr<TZADeCargaBalItem> FItem;
+    std::unique_ptr<TZADeCargaBalItem> FProximo; // given back to be filled next
 };
 
 // A name a key may take inside the item (level 0) or inside sub-record i
@@ -1253,8 +1253,7 @@ void LeProdutosJson(std::istream& entrada, const std::function<void(TZADeCargaBa
     Le(fonte, destino);
 }
 
-void LeProdutosJson(std::istream& entrada,
-                    const std::function<void(std::unique_ptr<TZADeCargaBalItem>)>& cada) {
+void LeProdutosJson(std::istream& entrada, const EntregaRegistro& cada) {
     Fonte fonte(entrada);
     ParaDono destino(cada);
     Le(fonte, destino);

@@ -45,10 +45,15 @@ std::string Trecho(std::string_view texto);
 void LeProdutosJson(std::istream& entrada,
                     const std::function<void(cargabal::TZADeCargaBalItem&)>& cada);
 
+// Hands a complete record over with its ownership, and gives back an empty
+// one, as fresh as a new one, for the reader to fill next (or null: the
+// reader makes one). Records then cost no allocation once a few are about.
+using EntregaRegistro = std::function<std::unique_ptr<cargabal::TZADeCargaBalItem>(
+    std::unique_ptr<cargabal::TZADeCargaBalItem>)>;
+
 // The same, handing each record over with its ownership, so that it may
 // outlive the reading (another thread writes it into the load).
-void LeProdutosJson(std::istream& entrada,
-                    const std::function<void(std::unique_ptr<cargabal::TZADeCargaBalItem>)>& cada);
+void LeProdutosJson(std::istream& entrada, const EntregaRegistro& cada);
 
 // The same, appending one record per array element to `destino`.
 void LeProdutosJson(std::istream& entrada, cargabal::TZADeCargaBalItens& destino);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -13,14 +14,22 @@ namespace {
 using cargabal::TZADeCargaBalItem;
 
 // A reader of `quantos` records with codes 1, 2, …, failing after the last
-// when `falhaNoFim`; counts what it managed to hand over.
+// when `falhaNoFim`; counts what it managed to hand over. A record given
+// back to be filled again must be as fresh as a new one.
 std::function<void(const cli::EntregaRegistro&)> Leitor(int quantos, bool falhaNoFim,
                                                         int& entregues) {
     return [=, &entregues](const cli::EntregaRegistro& entrega) {
+        std::unique_ptr<TZADeCargaBalItem> proximo;
         for (int i = 1; i <= quantos; ++i) {
-            auto item = std::make_unique<TZADeCargaBalItem>();
+            auto item = proximo ? std::move(proximo) : std::make_unique<TZADeCargaBalItem>();
+            ASSERT_EQ(item->Codigo, 0);
+            ASSERT_EQ(item->Descricao, u"");
+            ASSERT_EQ(item->InformacaoExtra().Receita, u"");
+            ASSERT_EQ(item->InformacaoExtra().Codigo, 0);
             item->Codigo = i;
-            entrega(std::move(item));
+            item->Descricao = u"um texto longo demais para caber no próprio objeto";
+            item->InformacaoExtra().Receita = item->Descricao;
+            proximo = entrega(std::move(item));
             ++entregues;
         }
         if (falhaNoFim) {
@@ -33,15 +42,21 @@ TEST(LeEmDoisTempos, CadaRegistroChegaEmOrdemNoOutroFio) {
     std::vector<std::int64_t> codigos;
     std::thread::id fio;
     int entregues = 0;
+    std::set<const void*> registros;
     cli::LeEmDoisTempos(Leitor(5000, false, entregues), [&](TZADeCargaBalItem& item) {
         codigos.push_back(item.Codigo);
         fio = std::this_thread::get_id();
+        registros.insert(&item);
+        // The destination may change the record; that must not reach its next use.
+        item.InformacaoExtra().Codigo = 77;
     });
     ASSERT_EQ(codigos.size(), 5000u);
     for (std::size_t i = 0; i < codigos.size(); ++i) {
         ASSERT_EQ(codigos[i], static_cast<std::int64_t>(i + 1));
     }
     EXPECT_NE(fio, std::this_thread::get_id());
+    // Records are filled again: memory follows a few batches, not the file.
+    EXPECT_LT(registros.size(), 2000u);
 }
 
 TEST(LeEmDoisTempos, AFalhaDoDestinoParaOLeitorEVemAntesDaDoLeitor) {
