@@ -369,21 +369,19 @@ void TConsulta::Executa() {
 
 void TConsulta::ExecutaCopia(pg_conn* conexao, const std::vector<const char*>& valores) {
     const int limite = FConexao.TempoLimiteAplicado();
-    const auto confere = [&](const Resultado& r) {
-        if (!r) {
-            throw EBancoDados(MensagemConexao(conexao));
-        }
-        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
-            throw EBancoDados(MensagemResultado(r.get(), conexao, limite));
-        }
-    };
-    // A copy sends no column names: the statement is described first, which
-    // also brings the server's errors about the query itself.
-    const Resultado preparo(
-        PQprepare(conexao, "", TextoServidor().c_str(), static_cast<int>(valores.size()), nullptr));
-    confere(preparo);
-    Resultado descricao(PQdescribePrepared(conexao, ""));
-    confere(descricao);
+    // A copy sends no column names: the query is run first for none of its
+    // rows, which also brings the server's errors about the query itself.
+    // One statement, so that a pooler between us and the server cannot send
+    // its parts to different sessions.
+    const std::string vazia = "SELECT * FROM (\n" + TextoServidor() + "\n) AS colunas LIMIT 0";
+    Resultado descricao(PQexecParams(conexao, vazia.c_str(), static_cast<int>(valores.size()),
+                                     nullptr, valores.data(), nullptr, nullptr, 0));
+    if (!descricao) {
+        throw EBancoDados(MensagemConexao(conexao));
+    }
+    if (PQresultStatus(descricao.get()) != PGRES_TUPLES_OK) {
+        throw EBancoDados(MensagemResultado(descricao.get(), conexao, limite));
+    }
     const std::string texto = "COPY (\n" + TextoComLiterais(conexao) + "\n) TO STDOUT";
     if (!PQsendQuery(conexao, texto.c_str())) {
         throw EBancoDados(MensagemConexao(conexao));
