@@ -179,7 +179,9 @@ void AcrescentaWindows1252(std::string& bytes, std::u16string_view texto) {
     const std::size_t antes = bytes.size();
     bytes.resize(antes + texto.size());
     char* destino = bytes.data() + antes;
-    std::size_t i = CopiaFaixaAscii(destino, texto, texto.size(), 0, 0x80);
+    // Most fields (numbers, codes) are shorter than a block.
+    std::size_t i =
+        texto.size() >= BlocoAscii ? CopiaFaixaAscii(destino, texto, texto.size(), 0, 0x80) : 0;
     while (i < texto.size() && texto[i] < 0x80) {
         destino[i] = static_cast<char>(texto[i]);
         ++i;
@@ -238,10 +240,22 @@ char ByteForaDoAscii(char16_t c) {
 }
 
 std::u16string TextoWindows1252(std::string_view bytes) {
+    // Only 0x80–0x9F stand for other characters than their own number: every
+    // byte is widened in a loop the compiler turns into vector instructions,
+    // and those few are put right afterwards.
     std::u16string texto(bytes.size(), u'\0');
+    const auto* de = reinterpret_cast<const unsigned char*>(bytes.data());
+    char16_t* para = texto.data();
+    unsigned outros = 0; // counted, not flagged: a bool keeps the loop scalar
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        texto[i] = b < 0x80 ? b : DeWindows1252(b);
+        para[i] = de[i];
+        outros += static_cast<unsigned char>(de[i] - 0x80) < 0x20 ? 1u : 0u;
+    }
+    for (std::size_t i = 0; outros > 0 && i < bytes.size(); ++i) {
+        if (de[i] >= 0x80 && de[i] <= 0x9F) {
+            para[i] = DeWindows1252(de[i]);
+            --outros;
+        }
     }
     return texto;
 }

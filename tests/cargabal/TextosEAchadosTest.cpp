@@ -3,6 +3,7 @@
 #include "cargabal/Achados.hpp"
 #include "cargabal/ArquivoCarga.hpp"
 #include "cargabal/Formatacao.hpp"
+#include "cargabal/LeituraLinhas.hpp"
 #include "cargabal/Membros.hpp"
 #include "cargabal/PaginaDeCodigo.hpp"
 #include "comum/GeradorTeste.hpp"
@@ -95,6 +96,22 @@ TEST(PaginaDeCodigo, TextosLongosDaoOMesmoQueUnidadePorUnidade) {
                     << tamanho << " " << onde;
             }
         }
+    }
+}
+
+// The bytes written, read back as the characters they stand for: every byte,
+// in a text long enough to be taken in blocks.
+TEST(PaginaDeCodigo, CadaByteVoltaAoSeuCaractere) {
+    std::string bytes;
+    for (int vez = 0; vez < 3; ++vez) {
+        for (int b = 255; b >= 0; --b) {
+            bytes += static_cast<char>(b);
+        }
+    }
+    const std::u16string texto = TextoWindows1252(bytes);
+    ASSERT_EQ(texto.size(), bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        ASSERT_EQ(texto[i], DeWindows1252(static_cast<unsigned char>(bytes[i]))) << i;
     }
 }
 
