@@ -1,6 +1,10 @@
 #include "cargabal/Membros.hpp"
 
+#include "cargabal/Formatacao.hpp"
+
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -148,6 +152,28 @@ void CopiaMembro(const Membro& m, const TZADeCargaBalItem& de, TZADeCargaBalItem
         GravaInteiro(m, para, LeInteiro(m, de));
         return;
     }
+}
+
+std::string DescreveMembros(const TZADeCargaBalItem& item) {
+    std::string r;
+    for (const Membro& m : TabelaMembros) {
+        r.append(m.Nome).push_back('=');
+        switch (m.Tipo) {
+        case TipoMembro::Moeda:
+            r += std::to_string(LeMoeda(m, item).Valor);
+            break;
+        case TipoMembro::Real:
+            r += std::to_string(std::bit_cast<std::uint64_t>(LeReal(m, item)));
+            break;
+        case TipoMembro::Texto:
+            r += Utf8(LeTexto(m, item));
+            break;
+        default:
+            r += std::to_string(LeInteiro(m, item));
+        }
+        r.push_back('\n');
+    }
+    return r;
 }
 
 } // namespace cargabal

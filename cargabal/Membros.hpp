@@ -310,4 +310,9 @@ void GravaTexto(const Membro& m, TZADeCargaBalItem& item, std::u16string valor);
 // Copies one member of `de` into `para`.
 void CopiaMembro(const Membro& m, const TZADeCargaBalItem& de, TZADeCargaBalItem& para);
 
+// Every member of `item` as "Nome=valor", one to a line, doubles by their
+// bits (so that -0 and 0 differ): two records give the same text exactly when
+// every member is equal. For the checks that compare records.
+std::string DescreveMembros(const TZADeCargaBalItem& item);
+
 } // namespace cargabal

@@ -3,11 +3,9 @@
 // excerpt; the same outcome, record for record and message for message, from
 // the reference parser; and the same message when the text is already in
 // memory.
-#include "cargabal/Formatacao.hpp"
 #include "cargabal/Membros.hpp"
 #include "cli/ProdutosJson.hpp"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,31 +27,6 @@ public:
     }
 };
 
-// A record member by member, through the member table; doubles by their
-// bits, so that -0 and 0 differ.
-std::string Descreve(const cargabal::TZADeCargaBalItem& item) {
-    using namespace cargabal;
-    std::string r;
-    for (const Membro& m : TabelaMembros) {
-        r.append(m.Nome).push_back('=');
-        switch (m.Tipo) {
-        case TipoMembro::Moeda:
-            r += std::to_string(LeMoeda(m, item).Valor);
-            break;
-        case TipoMembro::Real:
-            r += std::to_string(std::bit_cast<std::uint64_t>(LeReal(m, item)));
-            break;
-        case TipoMembro::Texto:
-            r += Utf8(LeTexto(m, item));
-            break;
-        default:
-            r += std::to_string(LeInteiro(m, item));
-        }
-        r.push_back('\n');
-    }
-    return r;
-}
-
 struct Resultado {
     std::vector<std::string> Registros;
     std::string Mensagem;
@@ -65,8 +38,9 @@ template <typename Leitura> Resultado Le(std::string_view texto, Leitura leitura
     Memoria memoria(texto);
     std::istream entrada(&memoria);
     try {
-        leitura(entrada,
-                [&r](cargabal::TZADeCargaBalItem& item) { r.Registros.push_back(Descreve(item)); });
+        leitura(entrada, [&r](cargabal::TZADeCargaBalItem& item) {
+            r.Registros.push_back(cargabal::DescreveMembros(item));
+        });
     } catch (const cli::EEntradaInvalida& e) {
         r.Mensagem = e.what();
     }
@@ -119,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         std::abort();
     }
     for (int i = 0; i < registros; ++i) {
-        if (Descreve(produtos.Items(i)) != doFluxo.Registros[static_cast<std::size_t>(i)]) {
+        if (cargabal::DescreveMembros(produtos.Items(i)) !=
+            doFluxo.Registros[static_cast<std::size_t>(i)]) {
             std::abort();
         }
     }

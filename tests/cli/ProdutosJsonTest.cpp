@@ -5,7 +5,6 @@
 #include "cargabal/Formatacao.hpp"
 #include "cargabal/Membros.hpp"
 
-#include <bit>
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
@@ -80,32 +79,11 @@ struct Resultado {
     bool operator==(const Resultado&) const = default;
 };
 
-std::string Descreve(const TZADeCargaBalItem& item) {
-    using namespace cargabal;
-    std::string r;
-    for (const Membro& m : TabelaMembros) {
-        r.append(m.Nome).push_back('=');
-        switch (m.Tipo) {
-        case TipoMembro::Moeda:
-            r += std::to_string(LeMoeda(m, item).Valor);
-            break;
-        case TipoMembro::Real:
-            r += std::to_string(std::bit_cast<std::uint64_t>(LeReal(m, item)));
-            break;
-        case TipoMembro::Texto:
-            r += Utf8(LeTexto(m, item));
-            break;
-        default:
-            r += std::to_string(LeInteiro(m, item));
-        }
-        r.push_back(' ');
-    }
-    return r;
-}
-
 Resultado Le(std::istream& entrada, bool referencia) {
     Resultado r;
-    const auto cada = [&r](TZADeCargaBalItem& item) { r.Registros.push_back(Descreve(item)); };
+    const auto cada = [&r](TZADeCargaBalItem& item) {
+        r.Registros.push_back(cargabal::DescreveMembros(item));
+    };
     try {
         if (referencia) {
             cli::LeProdutosJsonReferencia(entrada, cada);
