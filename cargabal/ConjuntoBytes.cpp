@@ -87,20 +87,18 @@ bool ConjuntoBytes::InsereNoMapa(std::size_t digitos, std::uint32_t valor) {
 
 bool ConjuntoBytes::InsereNaTabela(std::string_view bytes) {
     const std::size_t cabecalho = bytes.size() < MarcaLongo ? 1 : 1 + sizeof(std::uint32_t);
-    if (FBytes.Tamanho() + cabecalho + bytes.size() >= Vazia) {
+    if (FBytes.Tamanho() + cabecalho + bytes.size() >= EntradaIndice::Livre) {
         throw std::length_error("conjunto de bytes cheio");
     }
-    if ((FQuantidade + 1) * 2 > FTabela.size()) {
-        Cresce();
+    // Only the members of the table count: codes in the maps never size it.
+    if ((FNaTabela + 1) * 2 > FTabela.size()) {
+        RedimensionaIndice(FTabela, std::max(FTabela.size() * 2, TabelaInicial));
     }
     const std::uint32_t hash = HashBytes(bytes);
-    const std::size_t mascara = FTabela.size() - 1;
-    std::size_t slot = hash & mascara;
-    for (; FTabela[slot].Inicio != Vazia; slot = (slot + 1) & mascara) {
-        const Entrada& e = FTabela[slot];
-        if (e.Hash == hash && Membro(e.Inicio) == bytes) {
-            return false;
-        }
+    const std::size_t slot =
+        SondaIndice(FTabela, hash, [&](std::uint32_t inicio) { return Membro(inicio) == bytes; });
+    if (FTabela[slot].Posicao != EntradaIndice::Livre) {
+        return false;
     }
     const auto inicio = static_cast<std::uint32_t>(FBytes.Tamanho());
     FBytes.Reserva(inicio + cabecalho + bytes.size());
@@ -115,24 +113,9 @@ bool ConjuntoBytes::InsereNaTabela(std::string_view bytes) {
     }
     FBytes.Acrescenta(bytes);
     FTabela[slot] = {hash, inicio};
+    ++FNaTabela;
     ++FQuantidade;
     return true;
-}
-
-void ConjuntoBytes::Cresce() {
-    std::vector<Entrada> antiga(std::max(FTabela.size() * 2, TabelaInicial));
-    antiga.swap(FTabela);
-    const std::size_t mascara = FTabela.size() - 1;
-    for (const Entrada& e : antiga) {
-        if (e.Inicio == Vazia) {
-            continue;
-        }
-        std::size_t slot = e.Hash & mascara;
-        while (FTabela[slot].Inicio != Vazia) {
-            slot = (slot + 1) & mascara;
-        }
-        FTabela[slot] = e;
-    }
 }
 
 } // namespace cargabal

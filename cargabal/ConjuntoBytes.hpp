@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cargabal/BlocoBytes.hpp"
+#include "cargabal/IndiceAberto.hpp"
 
 #include <array>
 #include <cstddef>
@@ -21,19 +22,12 @@ public:
     std::size_t Tamanho() const { return FQuantidade; }
 
 private:
-    static constexpr std::uint32_t Vazia = UINT32_MAX;
-    struct Entrada {
-        std::uint32_t Hash = 0;
-        std::uint32_t Inicio = Vazia; // of the member's length in FBytes
-    };
-
     // Up to this many digits a code can be a bit in the map of its length.
     static constexpr std::size_t DigitosNoMapa = 9;
 
     bool InsereNoMapa(std::size_t digitos, std::uint32_t valor);
     bool InsereNaTabela(std::string_view bytes);
     std::string_view Membro(std::uint32_t inicio) const;
-    void Cresce();
 
     // By number of digits ("7" and "007" differ): one bit per value.
     std::array<std::vector<std::uint64_t>, DigitosNoMapa + 1> FMapas;
@@ -41,7 +35,9 @@ private:
     // Every member, one after the other, each after its length (one byte,
     // or 0xFF and four bytes for a long one).
     BlocoBytes FBytes;
-    std::vector<Entrada> FTabela;
+    // Positions are where a member's length starts in FBytes.
+    std::vector<EntradaIndice> FTabela;
+    std::size_t FNaTabela = 0;
     std::size_t FQuantidade = 0;
 };
 

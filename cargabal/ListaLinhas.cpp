@@ -176,11 +176,8 @@ int ListaLinhas::Confirma(std::string_view linha) {
 }
 
 int ListaLinhas::Fecha() {
-    const int indice = Confirma(FAberta);
+    const int indice = Add(FAberta);
     FAberta.clear();
-    if (FIndiceValido) {
-        Indexa(static_cast<std::uint32_t>(indice));
-    }
     return indice;
 }
 
@@ -204,7 +201,7 @@ bool ListaLinhas::AddSeAusente(std::string_view linha) {
     }
     const std::uint32_t hash = HashDobrado(linha);
     const std::size_t slot = Procura(linha, hash);
-    if (FTabela[slot].Linha != Nenhum) {
+    if (FTabela[slot].Posicao != Nenhum) {
         return false;
     }
     Ocupa(slot, {hash, static_cast<std::uint32_t>(Confirma(linha))});
@@ -221,19 +218,14 @@ int ListaLinhas::IndexOf(std::string_view linha) const {
     if (!FIndiceValido) {
         ConstroiIndice();
     }
-    const std::uint32_t indice = FTabela[Procura(linha, HashDobrado(linha))].Linha;
+    const std::uint32_t indice = FTabela[Procura(linha, HashDobrado(linha))].Posicao;
     return indice == Nenhum ? -1 : static_cast<int>(indice);
 }
 
 std::size_t ListaLinhas::Procura(std::string_view linha, std::uint32_t hash) const {
-    const std::size_t mascara = FTabela.size() - 1;
-    for (std::size_t slot = hash & mascara;; slot = (slot + 1) & mascara) {
-        const Entrada& e = FTabela[slot];
-        if (e.Linha == Nenhum ||
-            (e.Hash == hash && IguaisSemCaixa((*this)[static_cast<int>(e.Linha)], linha))) {
-            return slot;
-        }
-    }
+    return SondaIndice(FTabela, hash, [&](std::uint32_t indice) {
+        return IguaisSemCaixa((*this)[static_cast<int>(indice)], linha);
+    });
 }
 
 void ListaLinhas::InsereNaFrente(const ListaLinhas& frente) {
@@ -261,32 +253,16 @@ void ListaLinhas::Indexa(std::uint32_t indice) const {
     const std::string_view linha = (*this)[static_cast<int>(indice)];
     const std::uint32_t hash = HashDobrado(linha);
     const std::size_t slot = Procura(linha, hash);
-    if (FTabela[slot].Linha != Nenhum) {
+    if (FTabela[slot].Posicao != Nenhum) {
         return; // an earlier equal line already answers for it
     }
     Ocupa(slot, {hash, indice});
 }
 
-void ListaLinhas::Ocupa(std::size_t slot, Entrada entrada) const {
+void ListaLinhas::Ocupa(std::size_t slot, EntradaIndice entrada) const {
     FTabela[slot] = entrada;
     if (++FOcupadas * 2 > FTabela.size()) {
-        Cresce();
-    }
-}
-
-void ListaLinhas::Cresce() const {
-    std::vector<Entrada> antiga(FTabela.size() * 2);
-    antiga.swap(FTabela);
-    const std::size_t mascara = FTabela.size() - 1;
-    for (const Entrada& e : antiga) {
-        if (e.Linha == Nenhum) {
-            continue;
-        }
-        std::size_t slot = e.Hash & mascara;
-        while (FTabela[slot].Linha != Nenhum) {
-            slot = (slot + 1) & mascara;
-        }
-        FTabela[slot] = e;
+        RedimensionaIndice(FTabela, FTabela.size() * 2);
     }
 }
 
@@ -295,7 +271,7 @@ void ListaLinhas::ConstroiIndice() const {
     while (tamanho < FInicios.size() * 2 + 2) {
         tamanho *= 2;
     }
-    FTabela.assign(tamanho, Entrada{});
+    FTabela.assign(tamanho, EntradaIndice{});
     FOcupadas = 0;
     for (std::size_t i = 0; i < FInicios.size(); ++i) {
         Indexa(static_cast<std::uint32_t>(i));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cargabal/BlocoBytes.hpp"
+#include "cargabal/IndiceAberto.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,11 +45,7 @@ public:
     std::string_view Bytes() const { return FBytes.Vista(); }
 
 private:
-    static constexpr std::uint32_t Nenhum = UINT32_MAX;
-    struct Entrada {
-        std::uint32_t Hash = 0;
-        std::uint32_t Linha = Nenhum;
-    };
+    static constexpr std::uint32_t Nenhum = EntradaIndice::Livre;
 
     // Appends `linha` and its CR LF; returns the new line's index.
     int Confirma(std::string_view linha);
@@ -57,9 +54,8 @@ private:
     std::size_t Procura(std::string_view linha, std::uint32_t hash) const;
     void Indexa(std::uint32_t indice) const;
     // Puts `entrada` in the empty `slot`, growing the table past half full.
-    void Ocupa(std::size_t slot, Entrada entrada) const;
+    void Ocupa(std::size_t slot, EntradaIndice entrada) const;
     void ConstroiIndice() const;
-    void Cresce() const;
 
     BlocoBytes FBytes;
     std::vector<std::size_t> FInicios; // where each line starts in FBytes
@@ -68,7 +64,7 @@ private:
     // Built on the first search, so that lists that are only appended to pay
     // nothing: an open-addressing set of the distinct lines (the first of a
     // set of equal lines), by the hash of their folded bytes.
-    mutable std::vector<Entrada> FTabela;
+    mutable std::vector<EntradaIndice> FTabela; // positions are line numbers
     mutable std::size_t FOcupadas = 0;
     mutable bool FIndiceValido = false;
 };
