@@ -1259,12 +1259,6 @@ void LeProdutosJson(std::istream& entrada, const EntregaRegistro& cada) {
     Le(fonte, destino);
 }
 
-void LeProdutosJson(std::istream& entrada, TZADeCargaBalItens& destino) {
-    Fonte fonte(entrada);
-    ParaLista lista(destino);
-    Le(fonte, lista);
-}
-
 void LeProdutosJson(std::string_view texto, TZADeCargaBalItens& destino) {
     Fonte fonte(texto);
     ParaLista lista(destino);

@@ -55,8 +55,8 @@ using EntregaRegistro = std::function<std::unique_ptr<cargabal::TZADeCargaBalIte
 // outlive the reading (another thread writes it into the load).
 void LeProdutosJson(std::istream& entrada, const EntregaRegistro& cada);
 
-// The same, appending one record per array element to `destino`.
-void LeProdutosJson(std::istream& entrada, cargabal::TZADeCargaBalItens& destino);
+// A text already in memory, appending one record per array element to
+// `destino`.
 void LeProdutosJson(std::string_view texto, cargabal::TZADeCargaBalItens& destino);
 
 // The same as the first form, through the general JSON library's parser: far
